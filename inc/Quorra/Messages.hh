@@ -1,0 +1,11 @@
+#ifndef QUORRA_MESSAGES_HH
+#define QUORRA_MESSAGES_HH
+
+// Prints the numbered fatal message on standard output and ends the process
+// with exit(-1), status 255. Numbers outside 1..14 print the fallback text.
+[[noreturn]] void show_message(int value);
+
+// The text of message `value` as show_message prints it.
+const char* message_text(int value);
+
+#endif

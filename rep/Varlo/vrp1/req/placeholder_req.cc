@@ -1,0 +1,1 @@
+namespace Varlo { void req_placeholder() {} }

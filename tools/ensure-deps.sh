@@ -1,0 +1,39 @@
+#!/bin/sh
+# Sourced by run.sh and test.sh: installs what the build needs when it is missing.
+# As root it installs through apt-get; otherwise it names the command to run.
+
+vrp_missing_packages() {
+    missing=""
+    command -v mpiexec >/dev/null 2>&1 && command -v mpicxx >/dev/null 2>&1 ||
+        missing="$missing mpich libmpich-dev"
+    command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+    command -v g++ >/dev/null 2>&1 || missing="$missing g++"
+    command -v make >/dev/null 2>&1 || missing="$missing make"
+    [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+    echo "$missing"
+}
+
+vrp_ensure_deps() {
+    missing=$(vrp_missing_packages)
+    [ -z "$missing" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "error: missing packages:$missing" >&2
+        echo "install them with: sudo apt-get install -y$missing" >&2
+        exit 1
+    fi
+    echo "installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    # shellcheck disable=SC2086
+    apt-get install -y $missing || { apt-get update && apt-get install -y $missing; } || {
+        echo "error: could not install:$missing" >&2
+        exit 1
+    }
+}
+
+# Configure and build one build tree: vrp_build DIR [cmake options...]
+vrp_build() {
+    dir=$1
+    shift
+    cmake -S . -B "$dir" "$@" >/dev/null || exit 1
+    cmake --build "$dir" -j "$(nproc)" || exit 1
+}
