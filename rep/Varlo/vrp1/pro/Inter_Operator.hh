@@ -1,0 +1,62 @@
+#ifndef VARLO_PRO_INTER_OPERATOR_HH
+#define VARLO_PRO_INTER_OPERATOR_HH
+
+#include <iostream>
+
+#include "Quorra/Quorra.hh"
+#include "Varlostructures.hh"
+
+class NetStream;
+
+namespace Varlo {
+
+class Population;
+
+// Operators that act between islands. The settings say how often and how many
+// migrants travel and which selections choose emigrants and replaced solutions.
+class Inter_Operator {
+protected:
+    unsigned int migration_rate;
+    unsigned int migration_size;
+    unsigned int migration_selection_1;
+    unsigned int migration_selection_2;
+    unsigned int migration_selection_conf_1;
+    unsigned int migration_selection_conf_2;
+    unsigned int _number_operator;
+    const Direction direction;
+
+public:
+    Inter_Operator(unsigned int _number_op, Direction dir);
+    virtual ~Inter_Operator();
+
+    // One exchange step of this island with its ring neighbours.
+    virtual void execute(Population& pop, uint32 current_generation, NetStream& _netstream,
+                         bool synchronized, unsigned int check_asynchronous) const = 0;
+    // Reads and checks the settings of a configuration line; a failed check is fatal.
+    virtual void setup(char* line);
+    virtual void RefreshState(const StateCenter& _sc) const;
+    virtual void UpdateFromState(const StateCenter& _sc);
+
+    unsigned int number_operator() const;
+    unsigned int rate() const { return migration_rate; }
+    unsigned int size() const { return migration_size; }
+    unsigned int selection_1() const { return migration_selection_1; }
+    unsigned int selection_2() const { return migration_selection_2; }
+    unsigned int selection_conf_1() const { return migration_selection_conf_1; }
+    unsigned int selection_conf_2() const { return migration_selection_conf_2; }
+};
+
+class Migration : public Inter_Operator {
+public:
+    explicit Migration(Direction dir);
+    ~Migration() override;
+    void execute(Population& pop, uint32 current_generation, NetStream& _netstream,
+                 bool synchronized, unsigned int check_asynchronous) const override;
+};
+
+std::ostream& operator<<(std::ostream& os, const Inter_Operator& inter);
+std::ostream& operator<<(std::ostream& os, const Migration& migration);
+
+} // namespace Varlo
+
+#endif

@@ -1,0 +1,114 @@
+#ifndef VARLO_PRO_SELECTION_HH
+#define VARLO_PRO_SELECTION_HH
+
+#include <iostream>
+
+#include "Quorra/Quorra.hh"
+#include "Varlostructures.hh"
+
+namespace Varlo {
+
+class Solution;
+
+// Random selection (number 0) and the base of the selection family. A batch of
+// choices is one prepare() followed by select_one() calls over the same table;
+// remplace=true turns the preference toward bad solutions.
+class Selection {
+protected:
+    unsigned int _number_selection;
+    const Direction direction;
+
+    // The solution that index k designates in to_select_1 followed by to_select_2.
+    static Solution& designated(const Rarray<Solution*>& to_select_1,
+                                const Rarray<Solution*>& to_select_2, int k);
+
+public:
+    explicit Selection(Direction dir);
+    Selection(unsigned int _number_sel, Direction dir);
+    virtual ~Selection();
+
+    virtual void prepare(Rarray<individual>& fitness_values, bool remplace);
+    virtual Solution& select_one(const Rarray<Solution*>& to_select_1,
+                                 const Rarray<Solution*>& to_select_2,
+                                 const Rarray<individual>& fitness_values, unsigned int dummy,
+                                 bool remplace) const;
+    unsigned int number_selection() const;
+};
+
+class Selection_Tournament : public Selection {
+public:
+    explicit Selection_Tournament(Direction dir);
+    ~Selection_Tournament() override;
+    Solution& select_one(const Rarray<Solution*>& to_select_1,
+                         const Rarray<Solution*>& to_select_2,
+                         const Rarray<individual>& fitness_values, unsigned int tournament_size,
+                         bool remplace) const override;
+};
+
+class Selection_Roulette_Wheel : public Selection {
+public:
+    explicit Selection_Roulette_Wheel(Direction dir);
+    ~Selection_Roulette_Wheel() override;
+    // Rewrites every fitness into the upper bound of its slice of [0, 1).
+    void prepare(Rarray<individual>& fitness_values, bool remplace) override;
+    Solution& select_one(const Rarray<Solution*>& to_select_1,
+                         const Rarray<Solution*>& to_select_2,
+                         const Rarray<individual>& fitness_values, unsigned int dummy,
+                         bool remplace) const override;
+};
+
+class Selection_Rank : public Selection {
+protected:
+    Selection_Rank(unsigned int _number_sel, Direction dir);
+
+public:
+    explicit Selection_Rank(Direction dir);
+    ~Selection_Rank() override;
+    // Sorts the table so that the favoured solutions come first.
+    void prepare(Rarray<individual>& fitness_values, bool remplace) override;
+    Solution& select_one(const Rarray<Solution*>& to_select_1,
+                         const Rarray<Solution*>& to_select_2,
+                         const Rarray<individual>& fitness_values, unsigned int portion,
+                         bool remplace) const override;
+    virtual void reset();
+};
+
+class Selection_Best : public Selection_Rank {
+private:
+    mutable unsigned int selection_best_position;
+
+public:
+    explicit Selection_Best(Direction dir);
+    ~Selection_Best() override;
+    Solution& select_one(const Rarray<Solution*>& to_select_1,
+                         const Rarray<Solution*>& to_select_2,
+                         const Rarray<individual>& fitness_values, unsigned int position,
+                         bool remplace) const override;
+    void reset() override;
+};
+
+class Selection_Worst : public Selection_Rank {
+private:
+    mutable unsigned int selection_worst_position;
+
+public:
+    explicit Selection_Worst(Direction dir);
+    ~Selection_Worst() override;
+    Solution& select_one(const Rarray<Solution*>& to_select_1,
+                         const Rarray<Solution*>& to_select_2,
+                         const Rarray<individual>& fitness_values, unsigned int position,
+                         bool remplace) const override;
+    void reset() override;
+};
+
+// The printed name of the object's selection number; nothing above 5.
+std::ostream& operator<<(std::ostream& os, const Selection& sel);
+std::ostream& operator<<(std::ostream& os, const Selection_Tournament& sel);
+std::ostream& operator<<(std::ostream& os, const Selection_Roulette_Wheel& sel);
+std::ostream& operator<<(std::ostream& os, const Selection_Rank& sel);
+std::ostream& operator<<(std::ostream& os, const Selection_Best& sel);
+std::ostream& operator<<(std::ostream& os, const Selection_Worst& sel);
+
+} // namespace Varlo
+
+#endif

@@ -1,0 +1,90 @@
+#ifndef VARLO_PRO_SETUPPARAMS_HH
+#define VARLO_PRO_SETUPPARAMS_HH
+
+#include <iostream>
+
+#include "Quorra/Quorra.hh"
+#include "Varlostructures.hh"
+
+namespace Varlo {
+
+class Operator_Pool;
+
+// The run parameters, read from the skeleton configuration file. Reading also
+// creates the configured intra operators in the pool and sets up every
+// operator from its own line.
+class SetUpParams {
+private:
+    unsigned int _independent_runs;
+    uint32 _nb_evolution_steps;
+    unsigned int _population_size;
+    unsigned int _population_additional_size;
+    bool _combine;
+    // The mutable fields are written back from the solver's state variables (UpdateFromState).
+    mutable bool _display_state;
+    uint32 _refresh_global_state;
+    bool _synchronized;
+    unsigned int _check_asynchronous;
+    mutable unsigned int _select_parents;
+    mutable unsigned int _select_offsprings;
+    mutable unsigned int _parameter_select_parents;
+    mutable unsigned int _parameter_select_offsprings;
+    Rlist<unsigned int> _intra_operators;
+    Rlist<unsigned int> _inter_operators;
+    Operator_Pool& _pool;
+
+public:
+    explicit SetUpParams(Operator_Pool& pool);
+    SetUpParams(const SetUpParams&) = delete;
+    SetUpParams& operator=(const SetUpParams&) = delete;
+    ~SetUpParams();
+
+    friend std::istream& operator>>(std::istream& is, SetUpParams& setup);
+    friend std::ostream& operator<<(std::ostream& os, const SetUpParams& setup);
+
+    Operator_Pool& pool() const;
+
+    unsigned int independent_runs() const;
+    uint32 nb_evolution_steps() const;
+    unsigned int population_size() const;
+    unsigned int population_additional_size() const;
+    bool combine() const;
+    bool display_state() const;
+    uint32 refresh_global_state() const;
+    bool synchronized() const;
+    unsigned int check_asynchronous() const;
+    unsigned int select_parents() const;
+    unsigned int select_offsprings() const;
+    unsigned int parameter_select_parents() const;
+    unsigned int parameter_select_offsprings() const;
+
+    void independent_runs(const unsigned int val);
+    void nb_evolution_steps(const uint32 val);
+    void population_size(const unsigned int val);
+    void population_additional_size(const unsigned int val);
+    void combine(const bool val);
+    void display_state(const bool val);
+    void refresh_global_state(const uint32 val);
+    void synchronized(const bool val);
+    void check_asynchronous(const unsigned int val);
+    void select_parents(const unsigned int val);
+    void select_offsprings(const unsigned int val);
+    void parameter_select_parents(const unsigned int val);
+    void parameter_select_offsprings(const unsigned int val);
+
+    unsigned int intra_operator_index(const unsigned int index) const;
+    unsigned int intra_operators_size() const;
+    unsigned int inter_operator_index(const unsigned int index) const;
+    unsigned int inter_operators_size() const;
+
+    // Fatal configuration error unless the population size, the offspring
+    // size and refresh_global_state are at least 1: a run cannot start without.
+    void check_runnable() const;
+
+    void RefreshState(const StateCenter& _sc) const;
+    void UpdateFromState(const StateCenter& _sc) const;
+};
+
+} // namespace Varlo
+
+#endif

@@ -1,0 +1,184 @@
+#ifndef VARLO_PRO_SOLVER_HH
+#define VARLO_PRO_SOLVER_HH
+
+#include "Quorra/Quorra.hh"
+#include "Varlostructures.hh"
+#include "pro/Population.hh"
+#include "pro/SetUpParams.hh"
+#include "pro/Statistics.hh"
+#include "req/Solution.hh"
+#include "req/UserStatistics.hh"
+
+namespace Varlo {
+
+class Problem;
+
+// The bookkeeping shared by every solver. All figures of a run (current
+// generation, trial, global) live in named state variables of _sc; the
+// accessors below read and write them there.
+class Solver {
+protected:
+    const Problem& problem;
+    const SetUpParams& params;
+    UserStatistics _userstat;
+    Statistics _stat;
+    Population current_population;
+    StateCenter _sc;
+
+    double best_cost;
+    double worst_cost;
+    Solution best_solution;
+    double average_cost;
+    double standard_deviation;
+    microseconds total_time_spent;
+    microseconds time_spent_in_trial;
+    microseconds start_trial;
+    microseconds start_global;
+    bool _end_trial;
+
+    State_Vble _current_trial;
+    State_Vble _current_iteration;
+    State_Vble _current_best_solution;
+    State_Vble _current_best_cost;
+    State_Vble _current_worst_cost;
+    State_Vble _current_average_cost;
+    State_Vble _current_standard_deviation;
+    State_Vble _current_time_spent;
+    State_Vble _best_solution_trial;
+    State_Vble _best_cost_trial;
+    State_Vble _worst_cost_trial;
+    State_Vble _iteration_best_found_in_trial;
+    State_Vble _time_best_found_trial;
+    State_Vble _time_spent_trial;
+    State_Vble _trial_best_found;
+    State_Vble _iteration_best_found;
+    State_Vble _global_best_solution;
+    State_Vble _global_best_cost;
+    State_Vble _global_worst_cost;
+    State_Vble _time_best_found;
+    State_Vble _crossover_probability;
+    State_Vble _mutation_probability;
+    State_Vble _user_op_probability[5];
+    State_Vble _migration_rate;
+    State_Vble _migration_size;
+    State_Vble _migration_selection_1;
+    State_Vble _migration_selection_2;
+    State_Vble _migration_selection_conf_1;
+    State_Vble _migration_selection_conf_2;
+    State_Vble _select_parents;
+    State_Vble _select_offsprings;
+    State_Vble _parameter_select_parents;
+    State_Vble _parameter_select_offsprings;
+    State_Vble _display_state;
+
+public:
+    Solver(const Problem& pbm, const SetUpParams& setup);
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+    virtual ~Solver();
+
+    virtual int pid() const;
+    virtual void run() = 0;
+    virtual void run(uint32 nb_generations) = 0;
+    virtual void run(const Population& pop, uint32 nb_generations) = 0;
+    virtual void StartUp() = 0;
+    virtual void StartUp(const Population& pop) = 0;
+    virtual void DoStep() = 0;
+
+    Statistics& statistics();
+    UserStatistics& userstatistics();
+    Population& population();
+    const SetUpParams& setup() const;
+    const Problem& pbm() const;
+    StateCenter* GetState();
+
+    bool end_trial() const;
+    void end_trial(bool et);
+
+    unsigned int current_trial() const;
+    uint32 current_iteration() const;
+    Solution current_best_solution() const;
+    double current_best_cost() const;
+    double current_worst_cost() const;
+    double current_average_cost() const;
+    double current_standard_deviation() const;
+    microseconds current_time_spent() const;
+    Solution best_solution_trial() const;
+    double best_cost_trial() const;
+    double worst_cost_trial() const;
+    unsigned int iteration_best_found_in_trial() const;
+    microseconds time_best_found_trial() const;
+    microseconds time_spent_trial() const;
+    unsigned int trial_best_found() const;
+    unsigned int iteration_best_found() const;
+    Solution global_best_solution() const;
+    double global_best_cost() const;
+    double global_worst_cost() const;
+    microseconds time_best_found() const;
+    int display_state() const;
+
+    // Newly allocated arrays of 5 floats, owned (delete[]) by the caller.
+    float* crossover_probability() const;
+    float* mutation_probability() const;
+    float* user_op_probability(const int index) const;
+    unsigned int migration_rate() const;
+    unsigned int migration_size() const;
+    unsigned int migration_selection_1() const;
+    unsigned int migration_selection_2() const;
+    unsigned int migration_selection_conf_1() const;
+    unsigned int migration_selection_conf_2() const;
+    unsigned int select_parents() const;
+    unsigned int select_offprings() const;
+    unsigned int parameter_select_parents() const;
+    unsigned int parameter_select_offsprings() const;
+
+    void current_trial(const unsigned int value);
+    void current_iteration(const uint32 value);
+    void current_best_solution(const Solution& sol);
+    void current_best_cost(const double value);
+    void current_worst_cost(const double value);
+    void current_average_cost(const double value);
+    void current_standard_deviation(const double value);
+    void current_time_spent(const microseconds value);
+    void best_solution_trial(const Solution& sol);
+    void best_cost_trial(const double value);
+    void worst_cost_trial(const double value);
+    void iteration_best_found_in_trial(const unsigned int value);
+    void time_best_found_trial(const microseconds value);
+    void time_spent_trial(const microseconds value);
+    void trial_best_found(const unsigned int value);
+    void iteration_best_found(const unsigned int value);
+    void global_best_solution(const Solution& sol);
+    void global_best_cost(const double value);
+    void global_worst_cost(const double value);
+    void time_best_found(const microseconds value);
+    void display_state(const int value);
+
+    void crossover_probability(const float* probability);
+    void mutation_probability(const float* probability);
+    void user_op_probability(const int index, const float* probability);
+    void migration_rate(const unsigned int rate);
+    void migration_size(const unsigned int size);
+    void migration_selection_1(const unsigned int seleciton_1);
+    void migration_selection_2(const unsigned int selection_2);
+    void migration_selection_conf_1(const unsigned int selection_conf_1);
+    void migration_selection_conf_2(const unsigned int selection_conf_2);
+    void select_parents(const unsigned int selection);
+    void select_offsprings(const unsigned int selection);
+    void parameter_select_parents(const unsigned int value);
+    void parameter_select_offsprings(const unsigned int value);
+
+    // Stores the current figures, then keeps the trial and global extremes.
+    void RefreshState();
+    void UpdateFromState();
+    // Mirrors the operators' and the selection settings into state variables, and back.
+    void RefreshCfgState();
+    void UpdateFromCfgState();
+    void KeepHistory(const Solution& best_sol, const double best_cost, const double worst_cost,
+                     const microseconds time_spent_in_trial);
+    void show_state() const;
+};
+
+} // namespace Varlo
+
+#endif

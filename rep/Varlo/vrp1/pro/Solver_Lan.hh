@@ -1,0 +1,57 @@
+#ifndef VARLO_PRO_SOLVER_LAN_HH
+#define VARLO_PRO_SOLVER_LAN_HH
+
+#include "Quorra/netstream.hh"
+#include "pro/Solver.hh"
+
+namespace Varlo {
+
+// The distributed solver: process 0 coordinates (collects state reports,
+// keeps the group's figures, sends stop orders); every other process is an
+// island that evolves a population and exchanges migrants on a ring.
+class Solver_Lan : public Solver {
+protected:
+    NetStream _netstream;
+    int mypid;
+    // Coordinator: the figures of the last report received.
+    unsigned int _current_trial;
+    unsigned int _current_iteration;
+    double _best_cost_trial;
+    Solution _best_solution_trial;
+    double _worst_cost_trial;
+    microseconds _time_best_found_in_trial;
+    unsigned int _iteration_best_found_in_trial;
+    bool final_phase;
+    int acum_evaluations;
+
+public:
+    Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv);
+    ~Solver_Lan() override;
+
+    int pid() const override;
+    NetStream& netstream();
+
+    void run() override;
+    void run(uint32 nb_generations) override;
+    void run(const Population& pop, uint32 nb_generations) override;
+    void StartUp() override;
+    void StartUp(const Population& pop) override;
+    void DoStep() override;
+
+    void send_local_state_to(int _mypid);
+    int receive_local_state();
+    void check_for_refresh_global_state();
+    void reset();
+};
+
+// The same solver under its second name.
+class Solver_Wan : public Solver_Lan {
+public:
+    Solver_Wan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv)
+        : Solver_Lan(pbm, setup, argc, argv) {}
+    ~Solver_Wan() override {}
+};
+
+} // namespace Varlo
+
+#endif

@@ -1,0 +1,26 @@
+#ifndef VARLO_REQ_STOPCONDITION_1_HH
+#define VARLO_REQ_STOPCONDITION_1_HH
+
+#include "pro/StopCondition.hh"
+
+namespace Varlo {
+
+class Problem;
+class Solver;
+class SetUpParams;
+
+// The trial has reached the instance's best known cost (see the .cc for the
+// comparison of a fitness with a travel distance).
+class StopCondition_1 : public StopCondition {
+public:
+    StopCondition_1() {}
+    virtual ~StopCondition_1() {}
+    bool EvaluateCondition(const Problem& pbm, const Solver& solver,
+                           const SetUpParams& setup) override;
+};
+
+bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams& setup);
+
+} // namespace Varlo
+
+#endif
