@@ -143,7 +143,9 @@ int main(int argc, char** argv) {
     const std::string results = paths.next_line(f, 3, "results file");
 
     Problem pbm;
-    read_instance(f2, instance_name.c_str(), pbm);
+    std::string error;
+    if (!pbm.read(f2, instance_name.c_str(), error))
+        fail(error);
 
     Operator_Pool pool(pbm);
     SetUpParams cfg(pool);
