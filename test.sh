@@ -11,7 +11,7 @@ vrp_build build
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # MPICH and its transport keep allocations until exit; only those are suppressed.
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 vrp_build build-asan -DVRP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

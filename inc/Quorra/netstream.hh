@@ -121,8 +121,6 @@ private:
     void reset();
     void send(const void* data, int size, MPI_Datatype type, int target);
     void rcv(void* data, int size, MPI_Datatype type, int source);
-    void pack(const void* data, int count, MPI_Datatype type);
-    void unpack(void* data, int count, MPI_Datatype type);
 
     int default_target;
     int default_source;
