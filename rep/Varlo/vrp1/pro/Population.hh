@@ -28,6 +28,9 @@ private:
     unsigned int _lower_cost;
     double _average_cost;
 
+    // Fatal configuration error when there are no parents or no offspring.
+    void require_sizes() const;
+
 public:
     Population(const Problem& pbm, const SetUpParams& setup);
     Population(const Population&) = delete;

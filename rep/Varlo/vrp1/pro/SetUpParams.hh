@@ -32,6 +32,11 @@ private:
     Rlist<unsigned int> _intra_operators;
     Rlist<unsigned int> _inter_operators;
     Operator_Pool& _pool;
+    // Lines taken so far by the General, Selections and LAN-configuration
+    // sections: reading a second file continues where the first stopped.
+    int _nb_param;
+    int _nb_selection;
+    int _nb_LAN_param;
 
 public:
     explicit SetUpParams(Operator_Pool& pool);

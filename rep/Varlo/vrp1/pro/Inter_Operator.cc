@@ -1,0 +1,115 @@
+#include "pro/Inter_Operator.hh"
+
+#include <cstdio>
+
+#include "Quorra/fatal.hh"
+
+namespace Varlo {
+
+static_assert(sizeof(unsigned int) == 4, "settings are mirrored in 4-byte state variables");
+
+namespace {
+
+const char* const setup_operation = "virtual void Varlo::Inter_Operator::setup(char*)";
+
+// The state variable names, in the order both mirror operations use.
+const char* const state_names[] = {
+    "_migration_rate",          "_migration_size",
+    "_migration_selection_1",   "_migration_selection_2",
+    "_migration_selection_conf_1", "_migration_selection_conf_2",
+};
+
+} // namespace
+
+Inter_Operator::Inter_Operator(unsigned int _number_op, Direction dir)
+    : migration_rate(1), migration_size(1), migration_selection_1(0), migration_selection_2(0),
+      migration_selection_conf_1(0), migration_selection_conf_2(0), _number_operator(_number_op),
+      direction(dir) {}
+
+Inter_Operator::~Inter_Operator() {}
+
+void Inter_Operator::setup(char* line) {
+    int op = 0;
+    int new_migration_rate = 1;
+    int new_migration_size = 1;
+    int new_migration_selection_1 = 0;
+    int new_migration_selection_conf_1 = 0;
+    int new_migration_selection_2 = 0;
+    int new_migration_selection_conf_2 = 0;
+
+    std::sscanf(line, " %d %d %d %d %d %d %d ", &op, &new_migration_rate, &new_migration_size,
+                &new_migration_selection_1, &new_migration_selection_conf_1,
+                &new_migration_selection_2, &new_migration_selection_conf_2);
+
+    if (!(new_migration_rate > 0))
+        fatal_condition("Varlo.pro", setup_operation, "new_migration_rate>0");
+    if (!(new_migration_size > 0))
+        fatal_condition("Varlo.pro", setup_operation, "new_migration_size>0");
+    if (!(new_migration_selection_1 >= 0))
+        fatal_condition("Varlo.pro", setup_operation, "new_migration_selection_1>=0");
+    if (!(new_migration_selection_conf_1 >= 0))
+        fatal_condition("Varlo.pro", setup_operation, "new_migration_selection_conf_1>=0");
+    if (!(new_migration_selection_2 >= 0))
+        fatal_condition("Varlo.pro", setup_operation, "new_migration_selection_2>=0");
+    if (!(new_migration_selection_conf_2 >= 0))
+        fatal_condition("Varlo.pro", setup_operation, "new_migration_selection_conf_2>=0");
+
+    migration_rate = new_migration_rate;
+    migration_size = new_migration_size;
+    migration_selection_1 = new_migration_selection_1;
+    migration_selection_conf_1 = new_migration_selection_conf_1;
+    migration_selection_2 = new_migration_selection_2;
+    migration_selection_conf_2 = new_migration_selection_conf_2;
+}
+
+void Inter_Operator::RefreshState(const StateCenter& _sc) const {
+    const unsigned int* const fields[] = {&migration_rate,         &migration_size,
+                                          &migration_selection_1,  &migration_selection_2,
+                                          &migration_selection_conf_1, &migration_selection_conf_2};
+    for (int i = 0; i < 6; i++)
+        _sc.set_contents_state_variable(state_names[i], reinterpret_cast<const char*>(fields[i]),
+                                        1, sizeof(unsigned int));
+}
+
+void Inter_Operator::UpdateFromState(const StateCenter& _sc) {
+    unsigned int* const fields[] = {&migration_rate,         &migration_size,
+                                    &migration_selection_1,  &migration_selection_2,
+                                    &migration_selection_conf_1, &migration_selection_conf_2};
+    unsigned long nitems, length;
+    for (int i = 0; i < 6; i++)
+        _sc.get_contents_state_variable(state_names[i], reinterpret_cast<char*>(fields[i]),
+                                        sizeof(unsigned int), nitems, length);
+}
+
+unsigned int Inter_Operator::number_operator() const { return _number_operator; }
+
+Migration::Migration(Direction dir) : Inter_Operator(0, dir) {}
+
+Migration::~Migration() {}
+
+namespace {
+
+std::ostream& print_settings(std::ostream& os, const Inter_Operator& inter) {
+    os << "Migration." << std::endl
+       << "\t" << " Rate: " << inter.rate() << std::endl
+       << "\t" << " Size: " << inter.size() << std::endl
+       << "\t" << " Selection 1: " << inter.selection_1() << std::endl
+       << "\t" << " Selection 1 Parameter: " << inter.selection_conf_1() << std::endl
+       << "\t" << " Selection 2: " << inter.selection_2() << std::endl
+       << "\t" << " Selection 2 Parameter: " << inter.selection_conf_2();
+    return os;
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& os, const Migration& migration) {
+    return print_settings(os, migration);
+}
+
+std::ostream& operator<<(std::ostream& os, const Inter_Operator& inter) {
+    if (inter.number_operator() != 0)
+        return os;
+    return print_settings(os, inter);
+}
+
+} // namespace Varlo

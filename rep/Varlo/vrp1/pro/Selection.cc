@@ -1,0 +1,259 @@
+#include "pro/Selection.hh"
+
+#include <cfloat>
+
+#include "req/Solution.hh"
+
+namespace Varlo {
+
+namespace {
+
+const char* const selection_names[] = {
+    "Random Selection",
+    "Tournament Selection.",
+    "Roulette Wheel Selection.",
+    "Rank-Ordered Selection.",
+    "Selection of best ordered individuals.",
+    "Selection of worst ordered individuals.",
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- Selection
+
+Selection::Selection(Direction dir) : _number_selection(0), direction(dir) {}
+
+Selection::Selection(unsigned int _number_sel, Direction dir)
+    : _number_selection(_number_sel), direction(dir) {}
+
+Selection::~Selection() {}
+
+Solution& Selection::designated(const Rarray<Solution*>& to_select_1,
+                                const Rarray<Solution*>& to_select_2, int k) {
+    if (k < to_select_1.size())
+        return *to_select_1[k];
+    return *to_select_2[k - to_select_1.size()];
+}
+
+void Selection::prepare(Rarray<individual>&, bool) {}
+
+Solution& Selection::select_one(const Rarray<Solution*>& to_select_1,
+                                const Rarray<Solution*>& to_select_2,
+                                const Rarray<individual>& fitness_values, unsigned int,
+                                bool) const {
+    const int n = fitness_values.size();
+    const int r = rand_int(0, n - 1);
+    return designated(to_select_1, to_select_2, fitness_values[r].index);
+}
+
+unsigned int Selection::number_selection() const { return _number_selection; }
+
+// ---------------------------------------------------------------- Tournament
+
+Selection_Tournament::Selection_Tournament(Direction dir) : Selection(1, dir) {}
+
+Selection_Tournament::~Selection_Tournament() {}
+
+Solution& Selection_Tournament::select_one(const Rarray<Solution*>& to_select_1,
+                                           const Rarray<Solution*>& to_select_2,
+                                           const Rarray<individual>& fitness_values,
+                                           unsigned int tournament_size, bool remplace) const {
+    const int n = fitness_values.size();
+    const unsigned int new_tournament_size = tournament_size == 0 ? 1 : tournament_size;
+    double best_fitness = -static_cast<int>(direction) * infinity();
+    if (remplace)
+        best_fitness = -best_fitness;
+    // Lower wins when minimising for the good ones or maximising for the bad ones.
+    const bool lower_wins = (direction == minimize) != remplace;
+    int best_sol = 0;
+
+    for (unsigned int t = 0; t < new_tournament_size; t++) {
+        const int r = rand_int(0, n - 1);
+        const int index = fitness_values[r].index;
+        const double f = fitness_values[index].fitness;
+        if (lower_wins ? (f < best_fitness) : (f > best_fitness)) {
+            best_fitness = f;
+            best_sol = fitness_values[index].index;
+        }
+    }
+    return designated(to_select_1, to_select_2, best_sol);
+}
+
+// ---------------------------------------------------------------- Roulette wheel
+
+Selection_Roulette_Wheel::Selection_Roulette_Wheel(Direction dir) : Selection(2, dir) {}
+
+Selection_Roulette_Wheel::~Selection_Roulette_Wheel() {}
+
+void Selection_Roulette_Wheel::prepare(Rarray<individual>& fitness_values, bool remplace) {
+    const int n = fitness_values.size();
+    const bool favour_small = (direction == minimize) != remplace;
+
+    if (favour_small) {
+        double value_if_zero = DBL_MAX;
+        unsigned int nb_zeros = 0;
+        for (int i = 0; i < n; i++) {
+            if (fitness_values[i].fitness == 0)
+                nb_zeros++;
+            else
+                value_if_zero -= fitness_values[i].fitness;
+        }
+        if (nb_zeros > 0)
+            value_if_zero /= nb_zeros;
+        for (int i = 0; i < n; i++) {
+            if (fitness_values[i].fitness == 0)
+                fitness_values[i].fitness = value_if_zero;
+            else
+                fitness_values[i].fitness = 1 / fitness_values[i].fitness;
+        }
+    }
+
+    double overall_fitness = 0;
+    for (int i = 0; i < n; i++)
+        overall_fitness += fitness_values[i].fitness;
+    const double divisor = overall_fitness > DBL_MAX ? DBL_MAX : overall_fitness;
+
+    double previous = 0;
+    for (int i = 0; i < n; i++) {
+        fitness_values[i].fitness = previous + fitness_values[i].fitness / divisor;
+        previous = fitness_values[i].fitness;
+    }
+}
+
+Solution& Selection_Roulette_Wheel::select_one(const Rarray<Solution*>& to_select_1,
+                                               const Rarray<Solution*>& to_select_2,
+                                               const Rarray<individual>& fitness_values,
+                                               unsigned int, bool) const {
+    const int n = fitness_values.size();
+    const double random_selected = rand01();
+    double previous = 0;
+    // A draw at or above the last bound (rounding, or bounds that are not
+    // numbers) falls to the last slice so the walk never leaves the table.
+    int i = 0;
+    for (; i < n - 1; i++) {
+        if (previous <= random_selected && random_selected < fitness_values[i].fitness)
+            break;
+        previous = fitness_values[i].fitness;
+    }
+    return designated(to_select_1, to_select_2, fitness_values[i].index);
+}
+
+// ---------------------------------------------------------------- Rank
+
+Selection_Rank::Selection_Rank(Direction dir) : Selection(3, dir) {}
+
+Selection_Rank::Selection_Rank(unsigned int _number_sel, Direction dir)
+    : Selection(_number_sel, dir) {}
+
+Selection_Rank::~Selection_Rank() {}
+
+void Selection_Rank::prepare(Rarray<individual>& fitness_values, bool remplace) {
+    reset();
+    const int n = fitness_values.size();
+    const bool descendent = (direction == maximize) != remplace;
+    // This exact exchange sort fixes the order of equal values, which the
+    // best and worst walks expose; do not replace it by a stable sort.
+    for (int i = 0; i < n; i++) {
+        for (int j = i + 1; j < n; j++) {
+            const bool swap = descendent
+                                  ? fitness_values[j].fitness > fitness_values[i].fitness
+                                  : fitness_values[i].fitness > fitness_values[j].fitness;
+            if (swap) {
+                const individual interchange = fitness_values[i];
+                fitness_values[i] = fitness_values[j];
+                fitness_values[j] = interchange;
+            }
+        }
+    }
+}
+
+Solution& Selection_Rank::select_one(const Rarray<Solution*>& to_select_1,
+                                     const Rarray<Solution*>& to_select_2,
+                                     const Rarray<individual>& fitness_values,
+                                     unsigned int portion, bool) const {
+    const unsigned int n = fitness_values.size();
+    const unsigned int new_portion = (portion >= 1 && portion <= 100) ? portion : 100;
+    unsigned int m = (new_portion * n) / 100;
+    // An empty range (a small portion of a small table) keeps the best entry
+    // only; the draw is still made so every call consumes one integer draw.
+    if (m == 0)
+        m = 1;
+    const int r = rand_int(0, m - 1);
+    return designated(to_select_1, to_select_2, fitness_values[r].index);
+}
+
+void Selection_Rank::reset() {}
+
+// ---------------------------------------------------------------- Best and worst
+
+Selection_Best::Selection_Best(Direction dir)
+    : Selection_Rank(4, dir), selection_best_position(0) {}
+
+Selection_Best::~Selection_Best() {}
+
+Solution& Selection_Best::select_one(const Rarray<Solution*>& to_select_1,
+                                     const Rarray<Solution*>& to_select_2,
+                                     const Rarray<individual>& fitness_values,
+                                     unsigned int position, bool) const {
+    const unsigned int n = fitness_values.size();
+    unsigned int position_to_return;
+    if (position >= 1)
+        position_to_return = position - 1;
+    else
+        position_to_return = selection_best_position++;
+    return designated(to_select_1, to_select_2, fitness_values[position_to_return % n].index);
+}
+
+void Selection_Best::reset() { selection_best_position = 0; }
+
+Selection_Worst::Selection_Worst(Direction dir)
+    : Selection_Rank(5, dir), selection_worst_position(0) {}
+
+Selection_Worst::~Selection_Worst() {}
+
+Solution& Selection_Worst::select_one(const Rarray<Solution*>& to_select_1,
+                                      const Rarray<Solution*>& to_select_2,
+                                      const Rarray<individual>& fitness_values,
+                                      unsigned int position, bool) const {
+    const unsigned int n = fitness_values.size();
+    unsigned int position_to_return;
+    if (position >= 1)
+        position_to_return = position - 1;
+    else
+        position_to_return = selection_worst_position++;
+    return designated(to_select_1, to_select_2,
+                      fitness_values[n - 1 - (position_to_return % n)].index);
+}
+
+void Selection_Worst::reset() { selection_worst_position = 0; }
+
+// ---------------------------------------------------------------- Printed names
+
+std::ostream& operator<<(std::ostream& os, const Selection& sel) {
+    const unsigned int number = sel.number_selection();
+    if (number < sizeof(selection_names) / sizeof(selection_names[0]))
+        os << selection_names[number];
+    return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const Selection_Tournament&) {
+    return os << selection_names[1];
+}
+
+std::ostream& operator<<(std::ostream& os, const Selection_Roulette_Wheel&) {
+    return os << selection_names[2];
+}
+
+std::ostream& operator<<(std::ostream& os, const Selection_Rank&) {
+    return os << selection_names[3];
+}
+
+std::ostream& operator<<(std::ostream& os, const Selection_Best&) {
+    return os << selection_names[4];
+}
+
+std::ostream& operator<<(std::ostream& os, const Selection_Worst&) {
+    return os << selection_names[5];
+}
+
+} // namespace Varlo

@@ -1,0 +1,299 @@
+#include "pro/SetUpParams.hh"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Quorra/fatal.hh"
+#include "pro/Operator_Pool.hh"
+#include "req/Intra_Operator.hh"
+
+namespace Varlo {
+
+static_assert(sizeof(unsigned int) == 4 && sizeof(bool) == 1,
+              "settings are mirrored in 4-byte and 1-byte state variables");
+
+SetUpParams::SetUpParams(Operator_Pool& pool)
+    : _independent_runs(0), _nb_evolution_steps(0), _population_size(0),
+      _population_additional_size(0), _combine(true), _display_state(false),
+      _refresh_global_state(1), _synchronized(false), _check_asynchronous(1), _select_parents(0),
+      _select_offsprings(0), _parameter_select_parents(0), _parameter_select_offsprings(0),
+      _pool(pool), _nb_param(0), _nb_selection(0), _nb_LAN_param(0) {}
+
+SetUpParams::~SetUpParams() {
+    _inter_operators.remove();
+    _intra_operators.remove();
+}
+
+namespace {
+
+enum Section { general, selections, intra_operators, inter_operators, lan_configuration };
+
+const char* const section_keywords[] = {"General", "Selections", "Intra-Operators",
+                                        "Inter-Operators", "LAN-configuration"};
+
+// Named here rather than by the compiler, so the diagnostic reads the same everywhere.
+const char* const reader_operation =
+    "std::istream& Varlo::operator>>(std::istream&, Varlo::SetUpParams&)";
+
+} // namespace
+
+std::istream& operator>>(std::istream& is, SetUpParams& setup) {
+    char buffer[200];
+    char command[50] = "";
+    int nb_section = general;
+    int& nb_param = setup._nb_param;
+    int& nb_selection = setup._nb_selection;
+    int& nb_LAN_param = setup._nb_LAN_param;
+
+    for (;;) {
+        is.getline(buffer, sizeof(buffer), '\n');
+        if (is.fail()) {
+            // Failing with characters still waiting means the line did not
+            // fit: refuse it rather than read the rest of the file as defaults.
+            const bool buffer_full =
+                is.gcount() == static_cast<std::streamsize>(sizeof(buffer) - 1);
+            if (buffer_full && !is.eof() && !is.bad())
+                fatal_condition("Varlo.pro", reader_operation, "line length<200");
+            break;
+        }
+
+        // The width keeps an over-long word inside the buffer; its 49-character
+        // prefix matches no keyword.
+        std::sscanf(buffer, " %49s ", command);
+        for (int k = 0; k < 5; k++)
+            if (std::strcmp(command, section_keywords[k]) == 0)
+                nb_section = k;
+
+        int op = -1;
+        std::sscanf(buffer, " %d ", &op);
+        if (op < 0)
+            continue;
+
+        switch (nb_section) {
+        case general:
+            switch (nb_param) {
+            case 0: setup._independent_runs = op; break;
+            case 1: setup._nb_evolution_steps = op; break;
+            case 2: setup._population_size = op; break;
+            case 3: setup._population_additional_size = op; break;
+            case 4: setup._combine = (op != 0); break;
+            case 5: setup._display_state = (op != 0); break;
+            default: break;
+            }
+            if (nb_param < 6)
+                nb_param++;
+            break;
+
+        case selections: {
+            int parameter = 0;
+            std::sscanf(buffer, " %d %d", &op, &parameter);
+            if (nb_selection >= 2)
+                break;
+            if (!(parameter >= 0))
+                fatal_condition("Varlo.pro", reader_operation, "parameter>=0");
+            if (nb_selection == 0) {
+                setup._select_parents = op;
+                setup._parameter_select_parents = parameter;
+            } else {
+                setup._select_offsprings = op;
+                setup._parameter_select_offsprings = parameter;
+            }
+            nb_selection++;
+            break;
+        }
+
+        case intra_operators: {
+            // An unknown number is refused before anything is created, so no
+            // null operator ever reaches the pool.
+            if (op > 5) {
+                char condition[64];
+                std::snprintf(condition, sizeof(condition), "op<=5 (op=%d)", op);
+                fatal_condition("Varlo.pro", reader_operation, condition);
+            }
+            Intra_Operator* created = Intra_Operator::create(op);
+            if (created == nullptr)
+                fatal_condition("Varlo.pro", reader_operation,
+                                "Intra_Operator::create(op)!=nullptr");
+            // The operator's position is where it lands in the pool (counted
+            // over every file read into it), so setup reaches the new one.
+            Rlist<Intra_Operator>& intra = setup.pool().intra_operators();
+            const unsigned int nb_io = intra.size();
+            intra.append(created);
+            setup.pool().intra_operator(nb_io).setup(buffer);
+            setup._intra_operators.append(new unsigned int(nb_io));
+            break;
+        }
+
+        case inter_operators:
+            setup._inter_operators.append(new unsigned int(op));
+            setup.pool().inter_operator(op).setup(buffer);
+            break;
+
+        case lan_configuration:
+            switch (nb_LAN_param) {
+            case 0: setup._refresh_global_state = op; break;
+            case 1: setup._synchronized = (op != 0); break;
+            case 2:
+                if (!(op > 0))
+                    fatal_condition("Varlo.pro", reader_operation, "op>0");
+                setup._check_asynchronous = op;
+                break;
+            default: break;
+            }
+            if (nb_LAN_param < 3)
+                nb_LAN_param++;
+            break;
+        }
+    }
+    return is;
+}
+
+std::ostream& operator<<(std::ostream& os, const SetUpParams& setup) {
+    const Operator_Pool& pool = setup.pool();
+    os << "CONFIGURATION -------------------------------------------" << std::endl << std::endl;
+    os << "\t" << "Independent runs : " << setup._independent_runs << std::endl
+       << "\t" << "Evolution steps: " << setup._nb_evolution_steps << std::endl
+       << "\t" << "Size of Population: " << setup._population_size << std::endl
+       << "\t" << "Size of Additional population: " << setup._population_additional_size
+       << std::endl;
+    if (setup._combine)
+        os << "\t" << "With combination between parents and offsprings" << std::endl;
+    else
+        os << "\t" << "Without combination between parents and offsprings" << std::endl;
+    os << "\t" << "Display State: " << (setup._display_state ? 1 : 0) << std::endl << std::endl;
+
+    os << "\t" << "Selections:" << std::endl
+       << "\t" << "-----------" << std::endl
+       << std::endl
+       << "\t" << "Selection parents    -> " << pool.selector(setup._select_parents) << std::endl
+       << "\t" << "Parameter of selection: " << setup._parameter_select_parents << std::endl
+       << "\t" << "Selection offsprings -> " << pool.selector(setup._select_offsprings)
+       << std::endl
+       << "\t" << "Parameter of selection: " << setup._parameter_select_offsprings << std::endl
+       << std::endl;
+
+    os << "\t" << "Intra_Operators: " << std::endl
+       << "\t" << "-----------" << std::endl
+       << std::endl;
+    for (unsigned int i = 0; i < setup.intra_operators_size(); i++)
+        os << "\t" << pool.intra_operator(setup.intra_operator_index(i)) << std::endl;
+    os << std::endl;
+
+    os << "\t" << "Inter_Operators: " << std::endl
+       << "\t" << "-----------" << std::endl
+       << std::endl;
+    for (unsigned int i = 0; i < setup.inter_operators_size(); i++)
+        os << "\t" << "Operator: " << pool.inter_operator(setup.inter_operator_index(i))
+           << std::endl;
+    os << std::endl;
+
+    os << "\t" << "LAN configuration:" << std::endl
+       << "\t" << "----------------------" << std::endl
+       << std::endl
+       << "\t" << "Refresh global state in number of generations: "
+       << setup._refresh_global_state << std::endl;
+    if (setup._synchronized)
+        os << "\t" << "Running in synchronous mode" << std::endl;
+    else
+        os << "\t" << "Running in asynchronous mode" << std::endl;
+    os << "\t" << "Interval for checking asynchronous receptions: " << setup._check_asynchronous
+       << std::endl;
+    os << std::endl << std::endl << std::endl;
+    os << "END CONFIGURATION -------------------------------------------" << std::endl << std::endl;
+    return os;
+}
+
+Operator_Pool& SetUpParams::pool() const { return _pool; }
+
+unsigned int SetUpParams::independent_runs() const { return _independent_runs; }
+uint32 SetUpParams::nb_evolution_steps() const { return _nb_evolution_steps; }
+unsigned int SetUpParams::population_size() const { return _population_size; }
+unsigned int SetUpParams::population_additional_size() const {
+    return _population_additional_size;
+}
+bool SetUpParams::combine() const { return _combine; }
+bool SetUpParams::display_state() const { return _display_state; }
+uint32 SetUpParams::refresh_global_state() const { return _refresh_global_state; }
+bool SetUpParams::synchronized() const { return _synchronized; }
+unsigned int SetUpParams::check_asynchronous() const { return _check_asynchronous; }
+unsigned int SetUpParams::select_parents() const { return _select_parents; }
+unsigned int SetUpParams::select_offsprings() const { return _select_offsprings; }
+unsigned int SetUpParams::parameter_select_parents() const { return _parameter_select_parents; }
+unsigned int SetUpParams::parameter_select_offsprings() const {
+    return _parameter_select_offsprings;
+}
+
+void SetUpParams::independent_runs(const unsigned int val) { _independent_runs = val; }
+void SetUpParams::nb_evolution_steps(const uint32 val) { _nb_evolution_steps = val; }
+void SetUpParams::population_size(const unsigned int val) { _population_size = val; }
+void SetUpParams::population_additional_size(const unsigned int val) {
+    _population_additional_size = val;
+}
+void SetUpParams::combine(const bool val) { _combine = val; }
+void SetUpParams::display_state(const bool val) { _display_state = val; }
+void SetUpParams::refresh_global_state(const uint32 val) { _refresh_global_state = val; }
+void SetUpParams::synchronized(const bool val) { _synchronized = val; }
+void SetUpParams::check_asynchronous(const unsigned int val) { _check_asynchronous = val; }
+void SetUpParams::select_parents(const unsigned int val) { _select_parents = val; }
+void SetUpParams::select_offsprings(const unsigned int val) { _select_offsprings = val; }
+void SetUpParams::parameter_select_parents(const unsigned int val) {
+    _parameter_select_parents = val;
+}
+void SetUpParams::parameter_select_offsprings(const unsigned int val) {
+    _parameter_select_offsprings = val;
+}
+
+unsigned int SetUpParams::intra_operator_index(const unsigned int index) const {
+    return _intra_operators[index];
+}
+unsigned int SetUpParams::intra_operators_size() const { return _intra_operators.size(); }
+unsigned int SetUpParams::inter_operator_index(const unsigned int index) const {
+    return _inter_operators[index];
+}
+unsigned int SetUpParams::inter_operators_size() const { return _inter_operators.size(); }
+
+void SetUpParams::check_runnable() const {
+    if (!(_population_size >= 1))
+        fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "population_size>=1");
+    if (!(_population_additional_size >= 1))
+        fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "population_additional_size>=1");
+    if (!(_refresh_global_state >= 1))
+        fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "refresh_global_state>=1");
+}
+
+void SetUpParams::RefreshState(const StateCenter& _sc) const {
+    _sc.set_contents_state_variable("_select_parents",
+                                    reinterpret_cast<const char*>(&_select_parents), 1, 4);
+    _sc.set_contents_state_variable("_parameter_select_parents",
+                                    reinterpret_cast<const char*>(&_parameter_select_parents), 1,
+                                    4);
+    _sc.set_contents_state_variable("_select_offsprings",
+                                    reinterpret_cast<const char*>(&_select_offsprings), 1, 4);
+    _sc.set_contents_state_variable("_parameter_select_offsprings",
+                                    reinterpret_cast<const char*>(&_parameter_select_offsprings),
+                                    1, 4);
+    _sc.set_contents_state_variable("_display_state",
+                                    reinterpret_cast<const char*>(&_display_state), 1, 1);
+}
+
+void SetUpParams::UpdateFromState(const StateCenter& _sc) const {
+    unsigned long nitems, length;
+    _sc.get_contents_state_variable("_select_parents", reinterpret_cast<char*>(&_select_parents),
+                                    4, nitems, length);
+    _sc.get_contents_state_variable("_parameter_select_parents",
+                                    reinterpret_cast<char*>(&_parameter_select_parents), 4, nitems,
+                                    length);
+    _sc.get_contents_state_variable("_select_offsprings",
+                                    reinterpret_cast<char*>(&_select_offsprings), 4, nitems,
+                                    length);
+    _sc.get_contents_state_variable("_parameter_select_offsprings",
+                                    reinterpret_cast<char*>(&_parameter_select_offsprings), 4,
+                                    nitems, length);
+    // Read through a byte so that a foreign value cannot leave an invalid bool.
+    unsigned char display = _display_state ? 1 : 0;
+    _sc.get_contents_state_variable("_display_state", reinterpret_cast<char*>(&display), 1,
+                                    nitems, length);
+    _display_state = (display != 0);
+}
+
+} // namespace Varlo
