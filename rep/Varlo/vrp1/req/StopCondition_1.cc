@@ -1,0 +1,35 @@
+#include "req/StopCondition_1.hh"
+
+#include "pro/Solver.hh"
+#include "req/Problem.hh"
+
+namespace Varlo {
+
+namespace {
+// The fitness is this constant minus the penalised cost of a plan.
+const double fitness_base = 10000000.0;
+// Every plan has 16 routes, all closed, so its cost holds one service time
+// per customer and one per route.
+const int route_slots = 16;
+// Published best known costs are rounded to two decimals.
+const double rounding = 0.005;
+} // namespace
+
+// The trial's best is a fitness, the instance's best known cost a travel
+// distance without service times: turn the fitness back into that distance
+// before comparing. Reaching or beating the known cost ends the trial; exact
+// equality with a rounded published figure would almost never hold.
+bool StopCondition_1::EvaluateCondition(const Problem& pbm, const Solver& solver,
+                                        const SetUpParams& /*setup*/) {
+    const double cost = fitness_base - solver.best_cost_trial();
+    const double services = static_cast<double>(pbm.nCustomers() + route_slots) *
+                            static_cast<double>(pbm.service_time());
+    return cost - services <= pbm.best_cost() + rounding;
+}
+
+bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams& setup) {
+    StopCondition_1 stop;
+    return stop.EvaluateCondition(pbm, solver, setup);
+}
+
+} // namespace Varlo
