@@ -1,0 +1,116 @@
+#include "req/Intra_Operator.hh"
+
+#include <cstdio>
+
+#include "Quorra/check.hh"
+
+#include "req/Crossover_CX.hh"
+#include "req/Crossover_ER.hh"
+#include "req/Crossover_OX.hh"
+#include "req/Crossover_PMX.hh"
+#include "req/Mutation.hh"
+
+namespace Varlo {
+
+namespace {
+
+const unsigned int kKnownOperators = 6;
+
+const char* const kNames[kKnownOperators] = {
+    "Crossover_PMX (Version 1).",
+    "Mutation.",
+    "Crossover_PMX (Version 2).",
+    "Crossover_OX.",
+    "Crossover_CX.",
+    "Crossover_ER.",
+};
+
+// Two operators of one class share one variable; the solver registers these names.
+const char* const kStateNames[kKnownOperators] = {
+    "_crossover_probability", "_mutation_probability", "_user_op_probability0",
+    "_user_op_probability1",  "_user_op_probability2", "_user_op_probability3",
+};
+
+} // namespace
+
+const char* const kProbabilityFollows = "a probability follows the operator number";
+
+const char* intra_operator_name(unsigned int number) {
+    return number < kKnownOperators ? kNames[number] : nullptr;
+}
+
+const char* intra_operator_state_name(unsigned int number) {
+    return number < kKnownOperators ? kStateNames[number] : nullptr;
+}
+
+Intra_Operator::Intra_Operator(const unsigned int _number_op)
+    : _number_operator(_number_op), probability(nullptr) {}
+
+Intra_Operator::~Intra_Operator() {}
+
+Intra_Operator* Intra_Operator::create(const unsigned int _number_op) {
+    switch (_number_op) {
+    case 0:
+        return new Crossover_PMX1();
+    case 1:
+        return new Mutation();
+    case 2:
+        return new Crossover_PMX2();
+    case 3:
+        return new Crossover_OX();
+    case 4:
+        return new Crossover_CX();
+    case 5:
+        return new Crossover_ER();
+    default:
+        return nullptr;
+    }
+}
+
+void Intra_Operator::draw_segment(unsigned int D, int& limit1, int& limit2) {
+    limit2 = rand_int(1, static_cast<float>(D) - 1.0f);
+    limit1 = rand_int(0, static_cast<float>(limit2) - 1.0f);
+}
+
+void Intra_Operator::check_segment(const Solution& sol1, const Solution& sol2, int limit1,
+                                   int limit2) {
+    const int D = static_cast<int>(sol1.dimension());
+    QUORRA_CHECK("Varlo.req", sol2.dimension() == sol1.dimension());
+    QUORRA_CHECK("Varlo.req", 0 <= limit1 && limit1 < limit2 && limit2 <= D - 1);
+}
+
+bool Intra_Operator::read_probability(const char* line) {
+    if (line == nullptr)
+        return false;
+    int number = 0; // the factory has used it already
+    float value = 0.0f;
+    if (std::sscanf(line, " %d %f", &number, &value) != 2)
+        return false;
+    probability[0] = value;
+    return true;
+}
+
+void Intra_Operator::save_probability(const StateCenter& _sc) const {
+    const char* name = intra_operator_state_name(_number_operator);
+    QUORRA_CHECK("Varlo.req", _sc.find(name) != nullptr);
+    _sc.set_contents_state_variable(name, reinterpret_cast<const char*>(probability), 1,
+                                    sizeof(float));
+}
+
+void Intra_Operator::load_probability(const StateCenter& _sc) {
+    const char* name = intra_operator_state_name(_number_operator);
+    QUORRA_CHECK("Varlo.req", _sc.find(name) != nullptr);
+    unsigned long nitems = 0, length = 0;
+    // Bounded: a variable holding more than a float never writes past it.
+    _sc.get_contents_state_variable(name, reinterpret_cast<char*>(probability), sizeof(float),
+                                    nitems, length);
+}
+
+std::ostream& operator<<(std::ostream& os, const Intra_Operator& intra) {
+    const char* name = intra_operator_name(intra._number_operator);
+    if (name == nullptr)
+        return os;
+    return os << name << " Probability: " << static_cast<double>(intra.probability[0]);
+}
+
+} // namespace Varlo

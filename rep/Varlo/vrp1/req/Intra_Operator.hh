@@ -1,0 +1,77 @@
+#ifndef VARLO_REQ_INTRA_OPERATOR_HH
+#define VARLO_REQ_INTRA_OPERATOR_HH
+
+#include <iostream>
+
+#include "Quorra/Rarray.hh"
+#include "Quorra/States.hh"
+#include "Quorra/random.hh"
+#include "req/Solution.hh"
+
+namespace Varlo {
+
+// An operator that changes solutions inside one population, created by number:
+// 0 Crossover_PMX1, 1 Mutation, 2 Crossover_PMX2, 3 Crossover_OX,
+// 4 Crossover_CX, 5 Crossover_ER.
+class Intra_Operator {
+protected:
+    unsigned int _number_operator;
+    float* probability; // one entry, owned by the concrete class
+
+    // Parses " <number> <probability>"; false when no real number follows
+    // the operator number. The probability is left unchecked.
+    bool read_probability(const char* line);
+    // Mirror probability[0] in this class's state variable: 1 item of 4 bytes.
+    void save_probability(const StateCenter& _sc) const;
+    void load_probability(const StateCenter& _sc);
+
+    // The segment of the segment crossovers: limit2 = rand_int(1, D-1), then
+    // limit1 = rand_int(0, limit2-1), so 0 <= limit1 < limit2 <= D-1.
+    static void draw_segment(unsigned int D, int& limit1, int& limit2);
+    // Two parents of one dimension and a segment inside it, or the process aborts.
+    static void check_segment(const Solution& sol1, const Solution& sol2, int limit1, int limit2);
+
+    // The pairing rule of every crossover: neighbours (0,1), (2,3), ... with
+    // one rand01() draw per pair; an odd last solution is never crossed.
+    template <class Crossover>
+    void cross_pairs(const Crossover& op, Rarray<Solution*>& sols) const {
+        for (int i = 0; i + 1 < sols.size(); i += 2)
+            if (rand01() <= probability[0])
+                op.cross(*sols[i], *sols[i + 1]);
+    }
+
+public:
+    explicit Intra_Operator(const unsigned int _number_op);
+    Intra_Operator(const Intra_Operator&) = delete;
+    Intra_Operator& operator=(const Intra_Operator&) = delete;
+    virtual ~Intra_Operator();
+
+    unsigned int number_operator() const { return _number_operator; }
+
+    // A new operator of the class with that number, owned by the caller;
+    // null for a number above 5.
+    static Intra_Operator* create(const unsigned int _number_op);
+
+    virtual void execute(Rarray<Solution*>& sols) const = 0;
+    // Reads the probability from a configuration line; a missing or negative
+    // probability is a fatal configuration error.
+    virtual void setup(char* line) = 0;
+    virtual void RefreshState(const StateCenter& _sc) const = 0;
+    virtual void UpdateFromState(const StateCenter& _sc) = 0;
+
+    friend std::ostream& operator<<(std::ostream& os, const Intra_Operator& intra);
+};
+
+// "<printed name> Probability: <p>", no line break; nothing for an unknown number.
+std::ostream& operator<<(std::ostream& os, const Intra_Operator& intra);
+
+// Printed name and state-variable name of operator `number`; null above 5.
+const char* intra_operator_name(unsigned int number);
+const char* intra_operator_state_name(unsigned int number);
+
+// Condition text of the fatal error for a line without a probability.
+extern const char* const kProbabilityFollows;
+
+} // namespace Varlo
+
+#endif

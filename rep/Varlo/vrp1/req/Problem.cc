@@ -1,0 +1,308 @@
+#include "req/Problem.hh"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <unistd.h>
+
+namespace Varlo {
+
+namespace {
+
+// Lines are taken whole into a buffer of this size: at most 199 characters.
+const int kLineBuffer = 200;
+
+enum class Line { ok, missing, too_long };
+
+Line read_line(std::istream& is, char* buffer) {
+    buffer[0] = '\0';
+    is.getline(buffer, kLineBuffer);
+    if (!is.fail())
+        return Line::ok;
+    // getline fails either on an end of file before any character or when the
+    // buffer filled up before the line break.
+    return is.gcount() == 0 ? Line::missing : Line::too_long;
+}
+
+enum class Field { ok, absent, out_of_range };
+
+// Fields are parsed one after the other like white-space separated scanf
+// conversions; what follows the last field of a line is ignored.
+struct FieldReader {
+    const char* p;
+
+    Field integer(int& out) {
+        char* end = nullptr;
+        errno = 0;
+        long v = std::strtol(p, &end, 10);
+        if (end == p)
+            return Field::absent;
+        p = end;
+        if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+            return Field::out_of_range;
+        out = static_cast<int>(v);
+        return Field::ok;
+    }
+
+    Field real(double& out) {
+        char* end = nullptr;
+        double v = std::strtod(p, &end);
+        if (end == p)
+            return Field::absent;
+        p = end;
+        out = v;
+        return Field::ok;
+    }
+};
+
+// Storage that cannot be had ends the process with message 7.
+template <class T> T* obtain(std::size_t count) {
+    T* block = new (std::nothrow) T[count];
+    if (block == nullptr)
+        show_message(7);
+    return block;
+}
+
+// Refuses, with message 7, an instance whose matrix cannot fit in the
+// machine's memory: with overcommitted memory the request itself might
+// succeed and the process would be killed later while filling it.
+void check_instance_size(int n) {
+    long double points = static_cast<long double>(n) + 1.0L;
+    long double bytes =
+        points * points * sizeof(double) + points * (sizeof(double*) + 3 * sizeof(int));
+    if (bytes > static_cast<long double>(SIZE_MAX) / 2)
+        show_message(7);
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long page_size = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page_size > 0 &&
+        bytes > static_cast<long double>(pages) * static_cast<long double>(page_size))
+        show_message(7);
+}
+
+double** obtain_matrix(int points) {
+    double** rows = obtain<double*>(static_cast<std::size_t>(points));
+    double* block =
+        obtain<double>(static_cast<std::size_t>(points) * static_cast<std::size_t>(points));
+    for (int i = 0; i < points; i++)
+        rows[i] = block + static_cast<std::size_t>(i) * static_cast<std::size_t>(points);
+    return rows;
+}
+
+void free_matrix(double** rows) {
+    if (rows == nullptr)
+        return;
+    delete[] rows[0];
+    delete[] rows;
+}
+
+std::string where(const char* file_name, int line) {
+    return std::string(file_name ? file_name : "instance file") + ": line " + std::to_string(line) +
+           ": ";
+}
+
+const char* range_note(Field f) {
+    return f == Field::out_of_range ? " (a value is out of range)" : "";
+}
+
+} // namespace
+
+Problem::Problem()
+    : _nCustomers(0), _capacity(0), _distance(nullptr), _service_time(0), _maxRouteTime(0.0),
+      _best_cost(0.0), _demand(nullptr) {}
+
+Problem::Problem(const Problem& pbm) : Problem() {
+    *this = pbm;
+    _best_cost = pbm._best_cost;
+}
+
+Problem::~Problem() { release(); }
+
+void Problem::release() {
+    free_matrix(_distance);
+    delete[] _demand;
+    _distance = nullptr;
+    _demand = nullptr;
+}
+
+Problem& Problem::operator=(const Problem& pbm) {
+    if (this == &pbm)
+        return *this;
+    release();
+    _nCustomers = pbm._nCustomers;
+    _capacity = pbm._capacity;
+    _maxRouteTime = pbm._maxRouteTime;
+    _service_time = pbm._service_time;
+    if (pbm._distance == nullptr)
+        return *this;
+    int points = _nCustomers + 1;
+    _distance = obtain_matrix(points);
+    _demand = obtain<int>(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; i++) {
+        _demand[i] = pbm.demand(i);
+        for (int j = 0; j < points; j++)
+            _distance[i][j] = pbm.distance(i, j);
+    }
+    return *this;
+}
+
+bool Problem::operator==(const Problem& pbm) const {
+    if (_maxRouteTime != pbm._maxRouteTime || _nCustomers != pbm._nCustomers ||
+        _capacity != pbm._capacity || _service_time != pbm._service_time)
+        return false;
+    if (_distance == nullptr || pbm._distance == nullptr)
+        return _distance == pbm._distance;
+    int points = _nCustomers + 1;
+    for (int i = 0; i < points; i++) {
+        if (_demand[i] != pbm._demand[i])
+            return false;
+        for (int j = 0; j < points; j++)
+            if (_distance[i][j] != pbm._distance[i][j])
+                return false;
+    }
+    return true;
+}
+
+bool Problem::operator!=(const Problem& pbm) const { return !(*this == pbm); }
+
+void Problem::genDistances(int* x, int* y) {
+    int points = _nCustomers + 1;
+    for (int i = 0; i < points; i++)
+        for (int j = 0; j < points; j++) {
+            // Differences in 64 bits: coordinates near the int limits must not overflow.
+            double dx = static_cast<double>(static_cast<long long>(x[j]) - x[i]);
+            double dy = static_cast<double>(static_cast<long long>(y[j]) - y[i]);
+            _distance[i][j] = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0)) + _service_time;
+        }
+}
+
+bool Problem::read(std::istream& is, const char* file_name, std::string& error) {
+    char buffer[kLineBuffer];
+    int line = 1;
+
+    Line got = read_line(is, buffer);
+    if (got == Line::missing) {
+        error = where(file_name, line) + "missing header line";
+        return false;
+    }
+    if (got == Line::too_long) {
+        error = where(file_name, line) + "line longer than 199 characters";
+        return false;
+    }
+    int n = 0, capacity = 0, service_time = 0;
+    double max_route_time = 0.0, best_cost = 0.0;
+    FieldReader header{buffer};
+    Field f = header.integer(n);
+    if (f == Field::ok)
+        f = header.integer(capacity);
+    if (f == Field::ok)
+        f = header.real(max_route_time);
+    if (f == Field::ok)
+        f = header.integer(service_time);
+    if (f == Field::ok)
+        f = header.real(best_cost);
+    if (f != Field::ok) {
+        error = where(file_name, line) +
+                "the header needs five numbers: customers, capacity, maximum route time, "
+                "service time, best known cost" +
+                range_note(f);
+        return false;
+    }
+    if (n < 0) {
+        error = where(file_name, line) + "negative number of customers (" + std::to_string(n) + ")";
+        return false;
+    }
+
+    check_instance_size(n);
+    int points = n + 1;
+    double** rows = obtain_matrix(points);
+    int* demand = obtain<int>(static_cast<std::size_t>(points));
+    int* x = obtain<int>(static_cast<std::size_t>(points));
+    int* y = obtain<int>(static_cast<std::size_t>(points));
+    demand[0] = 0;
+
+    bool ok = true;
+    for (int i = 0; i <= n && ok; i++) {
+        line = i + 2;
+        got = read_line(is, buffer);
+        if (got == Line::missing) {
+            error = where(file_name, line) +
+                    (i == 0 ? std::string("missing depot line")
+                            : "missing line of customer " + std::to_string(i) +
+                                  " (the header announces " + std::to_string(n) + " customers)");
+            ok = false;
+        } else if (got == Line::too_long) {
+            error = where(file_name, line) + "line longer than 199 characters";
+            ok = false;
+        } else {
+            FieldReader fields{buffer};
+            f = fields.integer(x[i]);
+            if (f == Field::ok)
+                f = fields.integer(y[i]);
+            if (f == Field::ok && i > 0)
+                f = fields.integer(demand[i]);
+            if (f != Field::ok) {
+                error = where(file_name, line) +
+                        (i == 0 ? std::string("the depot line needs two integers: x and y")
+                                : "the line of customer " + std::to_string(i) +
+                                      " needs three integers: x, y and demand") +
+                        range_note(f);
+                ok = false;
+            }
+        }
+    }
+
+    if (ok) {
+        release();
+        _nCustomers = n;
+        _capacity = capacity;
+        _maxRouteTime = max_route_time;
+        _service_time = service_time;
+        _best_cost = best_cost;
+        _distance = rows;
+        _demand = demand;
+        genDistances(x, y);
+    } else {
+        free_matrix(rows);
+        delete[] demand;
+    }
+    delete[] x;
+    delete[] y;
+    return ok;
+}
+
+std::istream& operator>>(std::istream& is, Problem& pbm) {
+    std::string error;
+    if (!pbm.read(is, "instance file", error)) {
+        std::cerr << "vrp: " << error << std::endl;
+        std::exit(-1);
+    }
+    return is;
+}
+
+std::ostream& operator<<(std::ostream& os, const Problem& pbm) {
+    os << "\n\n";
+    os << "  Vehicle capacity: " << pbm._capacity << "\n";
+    os << "  Number of Customers: " << pbm._nCustomers << "\n";
+    os << "  Service time: " << pbm._service_time << "\n";
+    os << "  Max Time for any route: " << pbm._maxRouteTime << "\n";
+    os << "  Distances: "
+       << "\n";
+    if (pbm._distance == nullptr)
+        return os;
+    int points = pbm._nCustomers + 1;
+    for (int i = 0; i < points; i++) {
+        for (int j = 0; j < points; j++)
+            os << " " << pbm._distance[i][j];
+        os << "\n";
+    }
+    os << "\n"
+       << "  Demand for each customer: "
+       << "\n";
+    for (int j = 0; j < points; j++)
+        os << "  " << j << "\t" << pbm._demand[j] << "\n";
+    return os;
+}
+
+} // namespace Varlo

@@ -1,0 +1,158 @@
+#include "req/Solution.hh"
+
+#include <cstring>
+#include <vector>
+
+#include "Quorra/random.hh"
+
+namespace Varlo {
+
+namespace {
+// Route separators: the tour holds this many beyond the customers.
+const int kSeparators = 15;
+} // namespace
+
+Solution::Solution(const Problem& pbm)
+    : _routes(pbm.nCustomers() + kSeparators),
+      _dimension(static_cast<unsigned int>(pbm.nCustomers() + kSeparators)), _pbm(pbm) {
+    for (unsigned int i = 0; i < _dimension; i++)
+        _routes[i] = static_cast<int>(i) + 1;
+}
+
+Solution::Solution(const Solution& sol)
+    : _routes(sol._routes), _dimension(sol._dimension), _pbm(sol._pbm) {}
+
+Solution::~Solution() {}
+
+Solution& Solution::operator=(const Solution& sol) {
+    _routes = sol._routes;
+    _dimension = sol._dimension;
+    return *this;
+}
+
+bool Solution::operator==(const Solution& sol) const { return _pbm == sol._pbm; }
+
+bool Solution::operator!=(const Solution& sol) const { return !(*this == sol); }
+
+void Solution::initialize() {
+    for (unsigned int i = 0; i < _dimension; i++)
+        _routes[i] = static_cast<int>(i) + 1;
+    std::cout << '\n';
+    const float last = static_cast<float>(_dimension) - 1.0f;
+    for (unsigned int k = 0; k < 5 * _dimension; k++) {
+        int ind1 = rand_int(0, last);
+        int ind2 = rand_int(0, last);
+        int tmp = _routes[ind1];
+        _routes[ind1] = _routes[ind2];
+        _routes[ind2] = tmp;
+    }
+}
+
+double Solution::fitness() const {
+    const unsigned int n = static_cast<unsigned int>(_pbm.nCustomers());
+    const long long capacity = _pbm.capacity();
+    const double max_time = _pbm.maxRouteTime();
+    // Every matrix entry carries one service time; the depot has none, so a
+    // route of k customers and k + 1 legs holds one service time too many.
+    const double depot_service = _pbm.service_time();
+    const int* demand = _pbm.demands();
+    const double* depot_row = _pbm.distance_row(0);
+    const int* tour = _routes.get_first();
+
+    double cost = 0.0, tim = 0.0, tima = 0.0;
+    long long cap = 0, capa = 0;
+    const double* row = depot_row; // row of the point visited last
+
+    auto close_route = [&]() {
+        double d = row[0];
+        cost += d;
+        double excess = tim + d - depot_service - max_time;
+        if (excess > 0)
+            tima += excess;
+        if (cap - capacity >= 0)
+            capa += cap - capacity;
+        tim = 0.0;
+        cap = 0;
+        row = depot_row;
+    };
+
+    for (unsigned int i = 0; i < _dimension; i++) {
+        const int v = tour[i];
+        // Anything that is not a customer number ends the route.
+        if (static_cast<unsigned int>(v) - 1u < n) {
+            double d = row[v];
+            tim += d;
+            cost += d;
+            cap += demand[v];
+            row = _pbm.distance_row(v);
+        } else {
+            close_route();
+        }
+    }
+    close_route(); // the final route returns to the depot too
+
+    return 10000000.0 - (1000.0 * tima + 1000.0 * static_cast<double>(capa) + cost);
+}
+
+void Solution::print() const { print(std::cout); }
+
+void Solution::print(std::ostream& os) const {
+    const int n = _pbm.nCustomers();
+    double cost = 0.0;
+    int last = 0;
+    int nRoute = 1;
+    os << " Ruta " << nRoute << " =  0 ";
+    for (unsigned int i = 0; i < _dimension; i++) {
+        const int v = _routes[i];
+        if (v >= 1 && v <= n) {
+            cost += _pbm.distance(last, v);
+            last = v;
+            os << v << " ";
+        } else {
+            cost += _pbm.distance(last, 0);
+            last = 0;
+            nRoute++;
+            os << "0"
+               << "\n"
+               << " Ruta " << nRoute << " = 0 ";
+        }
+    }
+    cost += _pbm.distance(last, 0);
+    os << "0"
+       << "\n"
+       << "Cost = " << cost << "\n";
+    os.flush();
+}
+
+char* Solution::to_String() const { return reinterpret_cast<char*>(_routes.get_first()); }
+
+void Solution::to_Solution(char* _routes_) { std::memcpy(_routes.get_first(), _routes_, size()); }
+
+bool Solution::is_permutation() const {
+    std::vector<char> seen(_dimension, 0);
+    for (unsigned int i = 0; i < _dimension; i++) {
+        const int v = _routes[i];
+        if (v < 1 || static_cast<unsigned int>(v) > _dimension || seen[v - 1])
+            return false;
+        seen[v - 1] = 1;
+    }
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& os, const Solution& sol) {
+    for (unsigned int i = 0; i < sol._dimension; i++) {
+        const int v = sol._routes[i];
+        if (v <= 9)
+            os << ' ';
+        os << v << ' ';
+    }
+    return os;
+}
+
+std::istream& operator>>(std::istream& is, Solution& sol) {
+    for (unsigned int i = 0; i < sol._dimension; i++)
+        is >> sol._routes[i];
+    return is;
+}
+
+} // namespace Varlo

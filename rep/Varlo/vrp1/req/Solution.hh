@@ -1,0 +1,79 @@
+#ifndef VARLO_REQ_SOLUTION_HH
+#define VARLO_REQ_SOLUTION_HH
+
+#include <iostream>
+
+#include "Quorra/Rarray.hh"
+#include "req/Problem.hh"
+
+class NetStream;
+
+namespace Varlo {
+
+// A route plan encoded as a giant tour: a permutation of 1..n+15 in which
+// 1..n are customers and n+1..n+15 route separators. Every route, the one
+// after the last separator included, starts and ends at the depot.
+class Solution {
+private:
+    Rarray<int> _routes;
+    unsigned int _dimension;
+    const Problem& _pbm;
+
+public:
+    // Starts with the identity tour 1..dimension, so it is valid at once.
+    explicit Solution(const Problem& pbm);
+    Solution(const Solution& sol);
+    ~Solution();
+
+    const Problem& pbm() const { return _pbm; }
+
+    // Takes the other's dimension and tour; the problem stays as it was.
+    Solution& operator=(const Solution& sol);
+    // Compares the problems, not the tours.
+    bool operator==(const Solution& sol) const;
+    bool operator!=(const Solution& sol) const;
+
+    // A random tour: the identity shuffled by 5 x dimension random swaps.
+    // Writes one line break on standard output.
+    void initialize();
+
+    // 10000000 minus travel time minus 1000 per unit of route-time and load
+    // excess. One pass, no allocation.
+    double fitness() const;
+
+    // The routes one per line and the travel time, on standard output.
+    void print() const;
+    void print(std::ostream& os) const;
+
+    // The byte form: dimension native ints, no header.
+    char* to_String() const;
+    void to_Solution(char* _routes_);
+    unsigned int size() const { return _dimension * sizeof(int); }
+
+    unsigned int dimension() const { return _dimension; }
+    int& pos(int index) { return _routes[index]; }
+    int pos(int index) const { return _routes[index]; }
+    Rarray<int>& routes() { return _routes; }
+    const Rarray<int>& routes() const { return _routes; }
+
+    // Whether the tour holds every number 1..dimension exactly once.
+    bool is_permutation() const;
+
+    friend std::ostream& operator<<(std::ostream& os, const Solution& sol);
+    friend std::istream& operator>>(std::istream& is, Solution& sol);
+    friend NetStream& operator<<(NetStream& ns, const Solution& sol);
+    friend NetStream& operator>>(NetStream& ns, Solution& sol);
+};
+
+// Each entry as a blank-padded number of at least two characters and a blank.
+std::ostream& operator<<(std::ostream& os, const Solution& sol);
+// Reads dimension integers into the tour, unchecked.
+std::istream& operator>>(std::istream& is, Solution& sol);
+// The tour as dimension ints in tour order, nothing else; the receiver must
+// belong to the same instance.
+NetStream& operator<<(NetStream& ns, const Solution& sol);
+NetStream& operator>>(NetStream& ns, Solution& sol);
+
+} // namespace Varlo
+
+#endif

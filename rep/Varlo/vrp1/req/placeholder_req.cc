@@ -1,1 +1,0 @@
-namespace Varlo { void req_placeholder() {} }
