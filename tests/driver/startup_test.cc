@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfigCase{"LineTooLong", "Ske.cfg\ntiny.txt\nresults-of-a-very-long-name-"
                       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
                       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
-                      ".txt\n", 255, "does not fit in 199 characters"}),
+                      "xxxxxxxxxxxxxxxxxxxxx.txt\n", 255, "does not fit in 199 characters"}),
     [](const ::testing::TestParamInfo<BadConfigCase>& info) { return info.param.name; });
 
 TEST_F(Startup, ExecutableDirectoryTooLongIsReported) {
@@ -117,6 +117,18 @@ TEST_F(Startup, UnwritableResultsFileEndsWithMessage2AfterTheReport) {
     const std::size_t solution = out.find("Solucion: ");
     ASSERT_NE(solution, std::string::npos) << out;
     EXPECT_NE(out.find(message2, solution), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, MalformedInstanceNamesTheFileAndTheLine) {
+    run.copy_in(data + "/instance-short-customer.txt", "broken.txt");
+    run.write("Config.cfg", "Ske.cfg\nbroken.txt\nres.txt\n");
+    EXPECT_EQ(run.run("./vrp"), 255);
+    EXPECT_NE(run.err().find("broken.txt: line "), std::string::npos) << run.err();
+    EXPECT_EQ(run.out().find("Solucion"), std::string::npos);
 }
 
 } // namespace
