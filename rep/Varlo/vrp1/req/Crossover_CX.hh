@@ -12,6 +12,7 @@ namespace Varlo {
 // Draws no random number.
 class Crossover_CX : public Intra_Operator {
 private:
+    friend class Intra_Operator; // replace_by_children calls crossAux
     // Writes into `child` (dimension entries) the child whose first cycle
     // comes from sol1; reused scratch instead of a new solution per call.
     void crossAux(const Solution& sol1, const Solution& sol2, int* child) const;

@@ -28,10 +28,7 @@ Crossover_ER::~Crossover_ER() { delete[] probability; }
 void Crossover_ER::execute(Rarray<Solution*>& sols) const { cross_pairs(*this, sols); }
 
 void Crossover_ER::setup(char* line) {
-    if (!read_probability(line))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kProbabilityFollows);
-    if (!(probability[0] >= 0))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, "probability[0]>=0");
+    setup_probability(line, __PRETTY_FUNCTION__);
 }
 
 void Crossover_ER::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
@@ -39,18 +36,7 @@ void Crossover_ER::RefreshState(const StateCenter& _sc) const { save_probability
 void Crossover_ER::UpdateFromState(const StateCenter& _sc) { load_probability(_sc); }
 
 void Crossover_ER::cross(Solution& sol1, Solution& sol2) const {
-    QUORRA_CHECK("Varlo.req", sol2.dimension() == sol1.dimension());
-    const std::size_t max = sol1.dimension();
-    std::vector<int>& child1 = scratch.child1;
-    std::vector<int>& child2 = scratch.child2;
-    child1.resize(max);
-    child2.resize(max);
-    crossAux(sol1, sol2, child1.data());
-    crossAux(sol2, sol1, child2.data());
-    for (std::size_t i = 0; i < max; i++) {
-        sol1.pos(static_cast<int>(i)) = child1[i];
-        sol2.pos(static_cast<int>(i)) = child2[i];
-    }
+    replace_by_children(*this, sol1, sol2, scratch.child1, scratch.child2);
 }
 
 void Crossover_ER::crossAux(const Solution& sol1, const Solution& sol2, int* child) const {

@@ -12,6 +12,7 @@ namespace Varlo {
 // neighbour (in either parent) that has the fewest neighbours left.
 class Crossover_ER : public Intra_Operator {
 private:
+    friend class Intra_Operator; // replace_by_children calls crossAux
     // Adjacency lists hold at most this many entries: two per parent.
     static const int kListSize = 4;
 

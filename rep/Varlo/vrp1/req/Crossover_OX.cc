@@ -25,10 +25,7 @@ Crossover_OX::~Crossover_OX() { delete[] probability; }
 void Crossover_OX::execute(Rarray<Solution*>& sols) const { cross_pairs(*this, sols); }
 
 void Crossover_OX::setup(char* line) {
-    if (!read_probability(line))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kProbabilityFollows);
-    if (!(probability[0] >= 0))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, "probability[0]>=0");
+    setup_probability(line, __PRETTY_FUNCTION__);
 }
 
 void Crossover_OX::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }

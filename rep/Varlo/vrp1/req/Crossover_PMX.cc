@@ -62,10 +62,7 @@ Crossover_PMX1::~Crossover_PMX1() { delete[] probability; }
 void Crossover_PMX1::execute(Rarray<Solution*>& sols) const { cross_pairs(*this, sols); }
 
 void Crossover_PMX1::setup(char* line) {
-    if (!read_probability(line))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kProbabilityFollows);
-    if (!(probability[0] >= 0))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, "probability[0]>=0");
+    setup_probability(line, __PRETTY_FUNCTION__);
 }
 
 void Crossover_PMX1::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
@@ -130,10 +127,7 @@ Crossover_PMX2::~Crossover_PMX2() { delete[] probability; }
 void Crossover_PMX2::execute(Rarray<Solution*>& sols) const { cross_pairs(*this, sols); }
 
 void Crossover_PMX2::setup(char* line) {
-    if (!read_probability(line))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kProbabilityFollows);
-    if (!(probability[0] >= 0))
-        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, "probability[0]>=0");
+    setup_probability(line, __PRETTY_FUNCTION__);
 }
 
 void Crossover_PMX2::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }

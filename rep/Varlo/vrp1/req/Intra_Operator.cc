@@ -1,5 +1,7 @@
 #include "req/Intra_Operator.hh"
 
+#include "Quorra/fatal.hh"
+
 #include <cstdio>
 
 #include "Quorra/check.hh"
@@ -34,6 +36,13 @@ const char* const kStateNames[kKnownOperators] = {
 } // namespace
 
 const char* const kProbabilityFollows = "a probability follows the operator number";
+
+void Intra_Operator::setup_probability(const char* line, const char* operation) {
+    if (!read_probability(line))
+        fatal_condition("Varlo.req", operation, kProbabilityFollows);
+    if (!(probability[0] >= 0))
+        fatal_condition("Varlo.req", operation, "probability[0]>=0");
+}
 
 const char* intra_operator_name(unsigned int number) {
     return number < kKnownOperators ? kNames[number] : nullptr;

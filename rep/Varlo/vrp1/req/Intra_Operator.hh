@@ -2,8 +2,10 @@
 #define VARLO_REQ_INTRA_OPERATOR_HH
 
 #include <iostream>
+#include <vector>
 
 #include "Quorra/Rarray.hh"
+#include "Quorra/check.hh"
 #include "Quorra/States.hh"
 #include "Quorra/random.hh"
 #include "req/Solution.hh"
@@ -21,6 +23,9 @@ protected:
     // Parses " <number> <probability>"; false when no real number follows
     // the operator number. The probability is left unchecked.
     bool read_probability(const char* line);
+    // setup's whole body: reads the probability or ends with a fatal
+    // configuration error that names `operation`, the concrete setup.
+    void setup_probability(const char* line, const char* operation);
     // Mirror probability[0] in this class's state variable: 1 item of 4 bytes.
     void save_probability(const StateCenter& _sc) const;
     void load_probability(const StateCenter& _sc);
@@ -38,6 +43,23 @@ protected:
         for (int i = 0; i + 1 < sols.size(); i += 2)
             if (rand01() <= probability[0])
                 op.cross(*sols[i], *sols[i + 1]);
+    }
+
+    // Builds both children from the unchanged parents with op.crossAux, then
+    // overwrites the parents with them.
+    template <class Crossover>
+    static void replace_by_children(const Crossover& op, Solution& sol1, Solution& sol2,
+                                    std::vector<int>& child1, std::vector<int>& child2) {
+        QUORRA_CHECK("Varlo.req", sol2.dimension() == sol1.dimension());
+        const std::size_t max = sol1.dimension();
+        child1.resize(max);
+        child2.resize(max);
+        op.crossAux(sol1, sol2, child1.data());
+        op.crossAux(sol2, sol1, child2.data());
+        for (std::size_t i = 0; i < max; i++) {
+            sol1.pos(static_cast<int>(i)) = child1[i];
+            sol2.pos(static_cast<int>(i)) = child2[i];
+        }
     }
 
 public:
