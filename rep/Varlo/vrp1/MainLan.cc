@@ -63,19 +63,19 @@ bool write_results(const std::string& file, Solver& solver) {
     return !fexit.fail();
 }
 
-void final_report(Solver& solver, const std::string& results, bool distributed) {
+// Prints the report of process 0 and writes the results; false, after
+// message 2, when the results file cannot be written whole.
+bool final_report(Solver& solver, const std::string& results) {
     solver.show_state();
     Solution best = solver.global_best_solution();
     std::cout << "Solucion: " << best << " Fitness: " << best.fitness();
     if (!write_results(results, solver)) {
         std::cout << std::endl << message_text(2) << std::endl << std::endl << " " << std::endl;
-        // The islands may still be finishing: take the whole run down, not just this process.
-        if (distributed)
-            MPI_Abort(MPI_COMM_WORLD, 255);
-        std::exit(-1);
+        return false;
     }
     std::cout << std::endl << std::endl
               << " :( ---------------------- THE END --------------- :) " << std::endl;
+    return true;
 }
 
 } // namespace
@@ -115,14 +115,18 @@ int main(int argc, char** argv) {
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);
         solver.run();
-        final_report(solver, results, false);
+        bool ok = final_report(solver, results);
         NetStream::finalize();
-        return 0;
+        return ok ? 0 : 255;
     }
 
-    Solver_Lan solver(pbm, cfg, argc, argv);
-    solver.run();
-    if (solver.pid() == 0)
-        final_report(solver, results, true);
-    return 0;
+    bool ok = true;
+    {
+        Solver_Lan solver(pbm, cfg, argc, argv);
+        solver.run();
+        // Every process learns whether process 0 could write the results, so a
+        // failure ends the whole run with status 255 once all output has left.
+        ok = solver.share_outcome(solver.pid() != 0 || final_report(solver, results));
+    }
+    return ok ? 0 : 255;
 }

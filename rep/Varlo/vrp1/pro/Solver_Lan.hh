@@ -1,10 +1,14 @@
 #ifndef VARLO_PRO_SOLVER_LAN_HH
 #define VARLO_PRO_SOLVER_LAN_HH
 
+#include <memory>
+
 #include "Quorra/netstream.hh"
 #include "pro/Solver.hh"
 
 namespace Varlo {
+
+class Island_Link;
 
 // The distributed solver: process 0 coordinates (collects state reports,
 // keeps the group's figures, sends stop orders); every other process is an
@@ -24,6 +28,15 @@ protected:
     bool final_phase;
     int acum_evaluations;
 
+private:
+    // Non-blocking sends and the end-of-trial hand-over, beside _netstream.
+    std::unique_ptr<Island_Link> _link;
+
+    // The part of a trial after StartUp, the same for both run overloads.
+    void play_trial(uint32 nb_generations);
+    // Completes every exchange of the trial before its closing barrier.
+    void finish_trial();
+
 public:
     Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv);
     ~Solver_Lan() override;
@@ -37,6 +50,12 @@ public:
     void StartUp() override;
     void StartUp(const Population& pop) override;
     void DoStep() override;
+
+    // Collective, once after run(): every process learns whether process 0
+    // completed the run's output (`ok` of the others is not used), so that a
+    // failed results file ends every process with a failure status, after
+    // all output has left and without an abort that could lose it.
+    bool share_outcome(bool ok);
 
     void send_local_state_to(int _mypid);
     int receive_local_state();

@@ -1,0 +1,377 @@
+#include "pro/Island_Link.hh"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "Quorra/check.hh"
+#include "Quorra/netstream.hh"
+#include "req/Solution.hh"
+
+namespace Varlo {
+
+namespace {
+
+// Tags on the hand-over communicator, which carries nothing else.
+const int tally_tag = 0;
+const int notice_tag = 1;
+
+struct Registration {
+    NetStream* stream;
+    Island_Link* link;
+};
+
+// Never destroyed: links made on first use unregister during static destruction.
+std::vector<Registration>& registry() {
+    static std::vector<Registration>* entries = new std::vector<Registration>;
+    return *entries;
+}
+
+void enroll(NetStream* stream, Island_Link* link) { registry().push_back({stream, link}); }
+
+void withdraw(Island_Link* link) {
+    std::vector<Registration>& entries = registry();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [link](const Registration& r) { return r.link == link; }),
+                  entries.end());
+}
+
+bool mpi_running() {
+    int initialized = 0, finalized = 0;
+    MPI_Initialized(&initialized);
+    MPI_Finalized(&finalized);
+    return initialized && !finalized;
+}
+
+} // namespace
+
+Island_Link::Island_Link(NetStream& stream)
+    : _comm(stream.get_communicator()), _control(MPI_COMM_NULL), _mypid(stream.my_pid()),
+      _nb_proc(stream.pnumber()), _packet_position(0), _sent_to_successor(0),
+      _received_from_predecessor(0), _tally_known(false), _predecessor_tally(0),
+      _stop_orders_received(0) {
+    int rvalue = MPI_Comm_dup(_comm, &_control);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    enroll(&stream, this);
+}
+
+Island_Link::~Island_Link() {
+    withdraw(this);
+    if (!mpi_running())
+        return;
+    // A send still open here belongs to a run that was cut short; MPI finishes it alone.
+    for (auto& slot : _in_flight)
+        for (MPI_Request& request : slot->requests)
+            if (request != MPI_REQUEST_NULL)
+                MPI_Request_free(&request);
+    if (_control != MPI_COMM_NULL)
+        MPI_Comm_free(&_control);
+}
+
+Island_Link& Island_Link::of(NetStream& stream) {
+    for (const Registration& r : registry())
+        if (r.stream == &stream)
+            return *r.link;
+    // Without a solver there is no trial to hand over: only the sends are kept.
+    static std::vector<std::unique_ptr<Island_Link>> made_on_first_use;
+    std::unique_ptr<Island_Link> link(new Island_Link(stream, false));
+    made_on_first_use.push_back(std::move(link));
+    return *made_on_first_use.back();
+}
+
+Island_Link::Island_Link(NetStream& stream, bool)
+    : _comm(stream.get_communicator()), _control(MPI_COMM_NULL), _mypid(stream.my_pid()),
+      _nb_proc(stream.pnumber()), _packet_position(0), _sent_to_successor(0),
+      _received_from_predecessor(0), _tally_known(false), _predecessor_tally(0),
+      _stop_orders_received(0) {
+    enroll(&stream, this);
+}
+
+int Island_Link::successor(int pid, int nb_proc) {
+    const int to = (pid + 1) % nb_proc;
+    return to == 0 ? 1 : to;
+}
+
+int Island_Link::predecessor(int pid, int nb_proc) {
+    const int from = (pid + nb_proc - 1) % nb_proc;
+    return from == 0 ? nb_proc - 1 : from;
+}
+
+void Island_Link::begin_trial() {
+    _sent_to_successor = 0;
+    _received_from_predecessor = 0;
+    _tally_known = false;
+    _predecessor_tally = 0;
+    _stop_orders_received = 0;
+}
+
+std::unique_ptr<Island_Link::Send_Slot> Island_Link::new_slot(std::size_t bytes,
+                                                              std::size_t requests) {
+    std::unique_ptr<Send_Slot> slot;
+    if (_spare.empty()) {
+        slot.reset(new Send_Slot);
+    } else {
+        slot = std::move(_spare.back());
+        _spare.pop_back();
+    }
+    // Reused slots keep their capacity, so steady traffic allocates nothing.
+    slot->bytes.resize(bytes);
+    slot->requests.assign(requests, MPI_REQUEST_NULL);
+    return slot;
+}
+
+void Island_Link::post(std::unique_ptr<Send_Slot> slot) { _in_flight.push_back(std::move(slot)); }
+
+void Island_Link::progress() {
+    // Sends complete roughly in posting order; the rest are freed later.
+    while (!_in_flight.empty()) {
+        Send_Slot& front = *_in_flight.front();
+        int done = 0;
+        int rvalue = MPI_Testall(static_cast<int>(front.requests.size()), front.requests.data(),
+                                 &done, MPI_STATUSES_IGNORE);
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+        if (!done)
+            return;
+        _spare.push_back(std::move(_in_flight.front()));
+        _in_flight.pop_front();
+    }
+}
+
+void Island_Link::complete_sends() {
+    for (auto& slot : _in_flight) {
+        int rvalue = MPI_Waitall(static_cast<int>(slot->requests.size()), slot->requests.data(),
+                                 MPI_STATUSES_IGNORE);
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+        _spare.push_back(std::move(slot));
+    }
+    _in_flight.clear();
+}
+
+void Island_Link::send_migrant(const Solution& sol, int to) {
+    const int entries = static_cast<int>(sol.dimension());
+    std::unique_ptr<Send_Slot> slot = new_slot(entries * sizeof(int), entries);
+    int* tour = reinterpret_cast<int*>(slot->bytes.data());
+    for (int i = 0; i < entries; i++)
+        tour[i] = sol.pos(i);
+    // One message per entry, posted in tour order: MPI keeps that order.
+    for (int i = 0; i < entries; i++) {
+        int rvalue = MPI_Isend(&tour[i], 1, MPI_INT, to, regular, _comm, &slot->requests[i]);
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+    }
+    post(std::move(slot));
+    _sent_to_successor += entries;
+}
+
+bool Island_Link::migrant_waiting(int from) {
+    int pending = 0;
+    int rvalue = MPI_Iprobe(from, regular, _comm, &pending, MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    return pending != 0;
+}
+
+Island_Link::Arrival Island_Link::wait_migrant(int from) {
+    progress();
+    for (;;) {
+        if (stopped())
+            return stop_arrived;
+        if (migrant_waiting(from))
+            return migrant_arrived;
+        if (take_stop_order())
+            return stop_arrived;
+        poll_tally();
+        // The tally comes after the predecessor's last migrant, so once it is
+        // known the count says whether anything is still on its way.
+        if (_tally_known && _received_from_predecessor >= _predecessor_tally)
+            return predecessor_done;
+        sched_yield();
+    }
+}
+
+void Island_Link::receive_migrant(NetStream& stream, Solution& sol) {
+    // The sender posts every entry before anything else, so none is missing.
+    stream >> sol;
+    _received_from_predecessor += static_cast<int>(sol.dimension());
+}
+
+bool Island_Link::take_stop_order() {
+    int pending = 0;
+    int rvalue = MPI_Iprobe(0, packed, _comm, &pending, MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    if (!pending)
+        return false;
+    // Its content carries no meaning.
+    discard_packet(0);
+    _stop_orders_received++;
+    return true;
+}
+
+void Island_Link::begin_packet() {
+    if (!_packet)
+        _packet = new_slot(0, 1);
+    _packet->bytes.clear();
+    _packet_position = 0;
+}
+
+void Island_Link::pack_bytes(const void* value, int count, MPI_Datatype type) {
+    QUORRA_CHECK("Varlo.pro", _packet!=nullptr);
+    int needed = 0;
+    int rvalue = MPI_Pack_size(count, type, _comm, &needed);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    std::vector<char>& bytes = _packet->bytes;
+    if (bytes.size() < static_cast<std::size_t>(_packet_position + needed))
+        bytes.resize(_packet_position + needed);
+    rvalue = MPI_Pack(value, count, type, bytes.data(), static_cast<int>(bytes.size()),
+                      &_packet_position, _comm);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+}
+
+// The stream packs each value on its own with its datatype; so does this.
+void Island_Link::pack(int value) { pack_bytes(&value, 1, MPI_INT); }
+void Island_Link::pack(unsigned int value) { pack_bytes(&value, 1, MPI_UNSIGNED); }
+void Island_Link::pack(float value) { pack_bytes(&value, 1, MPI_FLOAT); }
+void Island_Link::pack(double value) { pack_bytes(&value, 1, MPI_DOUBLE); }
+
+void Island_Link::pack(const Solution& sol) {
+    for (unsigned int i = 0; i < sol.dimension(); i++) {
+        const int entry = sol.pos(i);
+        pack_bytes(&entry, 1, MPI_INT);
+    }
+}
+
+void Island_Link::send_packet(int target) {
+    QUORRA_CHECK("Varlo.pro", _packet!=nullptr);
+    int rvalue = MPI_Isend(_packet->bytes.data(), _packet_position, MPI_PACKED, target, packed,
+                           _comm, &_packet->requests[0]);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    post(std::move(_packet));
+    _packet_position = 0;
+}
+
+void Island_Link::send_stop_order(const Solution& sol, int island) {
+    begin_packet();
+    pack(sol);
+    send_packet(island);
+}
+
+void Island_Link::poll_tally() {
+    if (_tally_known || _control == MPI_COMM_NULL)
+        return;
+    int pending = 0;
+    int rvalue =
+        MPI_Iprobe(predecessor(_mypid, _nb_proc), tally_tag, _control, &pending, MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    if (pending)
+        receive_tally();
+}
+
+void Island_Link::receive_tally() {
+    int rvalue = MPI_Recv(&_predecessor_tally, 1, MPI_INT, predecessor(_mypid, _nb_proc), tally_tag,
+                          _control, MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    _tally_known = true;
+}
+
+void Island_Link::discard_regular(int source) {
+    MPI_Status status;
+    int rvalue = MPI_Probe(source, regular, _comm, &status);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    int bytes = 0;
+    MPI_Get_count(&status, MPI_BYTE, &bytes);
+    if (_scratch.size() < static_cast<std::size_t>(bytes))
+        _scratch.resize(bytes);
+    rvalue = MPI_Recv(_scratch.data(), bytes, MPI_BYTE, status.MPI_SOURCE, regular, _comm,
+                      MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+}
+
+void Island_Link::discard_packet(int source) {
+    MPI_Status status;
+    int rvalue = MPI_Probe(source, packed, _comm, &status);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    int bytes = 0;
+    MPI_Get_count(&status, MPI_PACKED, &bytes);
+    if (_scratch.size() < static_cast<std::size_t>(bytes))
+        _scratch.resize(bytes);
+    rvalue = MPI_Recv(_scratch.data(), bytes, MPI_PACKED, status.MPI_SOURCE, packed, _comm,
+                      MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+}
+
+void Island_Link::finish_island_trial() {
+    if (_control == MPI_COMM_NULL) {
+        complete_sends();
+        return;
+    }
+    const int to = successor(_mypid, _nb_proc);
+    const int from = predecessor(_mypid, _nb_proc);
+
+    // Posted before anything blocks: a successor waiting for migrants sees it.
+    std::unique_ptr<Send_Slot> slot = new_slot(sizeof(int), 1);
+    std::memcpy(slot->bytes.data(), &_sent_to_successor, sizeof(int));
+    int rvalue =
+        MPI_Isend(slot->bytes.data(), 1, MPI_INT, to, tally_tag, _control, &slot->requests[0]);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    post(std::move(slot));
+
+    if (!_tally_known)
+        receive_tally();
+    QUORRA_CHECK("Varlo.pro", _received_from_predecessor<=_predecessor_tally);
+    while (_received_from_predecessor < _predecessor_tally) {
+        discard_regular(from);
+        _received_from_predecessor++;
+    }
+
+    int stop_orders_sent = 0;
+    rvalue = MPI_Recv(&stop_orders_sent, 1, MPI_INT, 0, notice_tag, _control, MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    QUORRA_CHECK("Varlo.pro", _stop_orders_received<=stop_orders_sent);
+    while (_stop_orders_received < stop_orders_sent) {
+        discard_packet(0);
+        _stop_orders_received++;
+    }
+
+    complete_sends();
+}
+
+void Island_Link::finish_coordinator_trial(bool stop_orders_sent) {
+    if (_control != MPI_COMM_NULL) {
+        for (int island = 1; island < _nb_proc; island++) {
+            std::unique_ptr<Send_Slot> slot = new_slot(sizeof(int), 1);
+            const int sent = stop_orders_sent ? 1 : 0;
+            std::memcpy(slot->bytes.data(), &sent, sizeof(int));
+            int rvalue = MPI_Isend(slot->bytes.data(), 1, MPI_INT, island, notice_tag, _control,
+                                   &slot->requests[0]);
+            QUORRA_CHECK("Varlo.pro", rvalue==0);
+            post(std::move(slot));
+        }
+    }
+    complete_sends();
+}
+
+bool Island_Link::share_outcome(bool ok) {
+    int outcome = ok ? 1 : 0;
+    int rvalue = MPI_Bcast(&outcome, 1, MPI_INT, 0, _control != MPI_COMM_NULL ? _control : _comm);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    return outcome != 0;
+}
+
+void Island_Link::discard_waiting() {
+    for (;;) {
+        int regular_waiting = 0, packet_waiting = 0;
+        MPI_Status regular_status, packet_status;
+        int rvalue = MPI_Iprobe(MPI_ANY_SOURCE, regular, _comm, &regular_waiting, &regular_status);
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+        rvalue = MPI_Iprobe(MPI_ANY_SOURCE, packed, _comm, &packet_waiting, &packet_status);
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+        if (regular_waiting)
+            discard_regular(regular_status.MPI_SOURCE);
+        if (packet_waiting)
+            discard_packet(packet_status.MPI_SOURCE);
+        if (!regular_waiting && !packet_waiting)
+            return;
+    }
+}
+
+} // namespace Varlo

@@ -1,0 +1,108 @@
+#include <memory>
+
+#include "Quorra/fatal.hh"
+#include "Quorra/netstream.hh"
+#include "pro/Inter_Operator.hh"
+#include "pro/Island_Link.hh"
+#include "pro/Operator_Pool.hh"
+#include "pro/Population.hh"
+#include "pro/Selection.hh"
+#include "pro/SetUpParams.hh"
+#include "req/Solution.hh"
+
+namespace Varlo {
+
+namespace {
+
+// Ties replace; a fitness that is not a number compares false and never does.
+bool at_least_as_good(Direction direction, double received, double replaced) {
+    if (direction == minimize)
+        return received <= replaced;
+    if (direction == maximize)
+        return received >= replaced;
+    return false;
+}
+
+} // namespace
+
+// Emigrants leave without waiting for the successor (the link posts them as
+// non-blocking sends), so no island can block another however many travel.
+// A synchronous wait also watches for the stop order and for the predecessor's
+// end of trial, and then gives the exchange up: what is left in flight is taken
+// by the end-of-trial hand-over.
+void Migration::execute(Population& pop, uint32 current_generation, NetStream& _netstream,
+                        bool synchronized, unsigned int check_asynchronous) const {
+    bool need_to_revaluate = false;
+    const int nb_proc = _netstream.pnumber();
+    const int mypid = _netstream.my_pid();
+    // Process 0 alone forms no ring.
+    if (nb_proc < 2 || mypid == 0)
+        return;
+    int to = Island_Link::successor(mypid, nb_proc);
+    int from = Island_Link::predecessor(mypid, nb_proc);
+    _netstream << set_target(to) << set_source(from) << get_target(&to) << get_source(&from);
+
+    Island_Link& link = Island_Link::of(_netstream);
+    link.progress();
+    const Operator_Pool& pool = pop.setup().pool();
+    // One immigrant at a time, so one solution serves them all.
+    std::unique_ptr<Solution> solution_received;
+
+    auto take_immigrant = [&](Selection& selector) {
+        Solution& solution_to_remplace =
+            selector.select_one(pop.parents(), pop.offsprings(), pop.fitness_values(),
+                                migration_selection_conf_2, true);
+        if (!solution_received)
+            solution_received.reset(new Solution(solution_to_remplace.pbm()));
+        return &solution_to_remplace;
+    };
+    auto replace = [&](Solution& solution_to_remplace) {
+        link.receive_migrant(_netstream, *solution_received);
+        if (at_least_as_good(direction, solution_received->fitness(),
+                             solution_to_remplace.fitness())) {
+            solution_to_remplace = *solution_received;
+            need_to_revaluate = true;
+        }
+    };
+
+    if (current_generation % migration_rate == 0 &&
+        current_generation != pop.setup().nb_evolution_steps()) {
+        Selection& emigrants = pool.selector(migration_selection_1);
+        emigrants.prepare(pop.fitness_values(), false);
+        for (unsigned int i = 0; i < migration_size; i++) {
+            const Solution& solution_to_send =
+                emigrants.select_one(pop.parents(), pop.offsprings(), pop.fitness_values(),
+                                     migration_selection_conf_1, false);
+            link.send_migrant(solution_to_send, to);
+        }
+
+        if (synchronized) {
+            Selection& replaced = pool.selector(migration_selection_2);
+            replaced.prepare(pop.fitness_values(), true);
+            for (unsigned int i = 0; i < migration_size; i++) {
+                Solution* solution_to_remplace = take_immigrant(replaced);
+                if (link.wait_migrant(from) != Island_Link::migrant_arrived)
+                    break;
+                replace(*solution_to_remplace);
+            }
+        }
+    }
+
+    if (!synchronized) {
+        FATAL_CHECK("Varlo.pro", check_asynchronous>=1);
+        if (current_generation % check_asynchronous == 0 && link.migrant_waiting(from)) {
+            Selection& replaced = pool.selector(migration_selection_2);
+            replaced.prepare(pop.fitness_values(), true);
+            for (unsigned int i = 0; i < migration_size; i++) {
+                if (!link.migrant_waiting(from))
+                    break;
+                replace(*take_immigrant(replaced));
+            }
+        }
+    }
+
+    if (need_to_revaluate)
+        pop.evaluate_parents();
+}
+
+} // namespace Varlo

@@ -1,0 +1,280 @@
+// Whole runs of the real executable under mpiexec: the final report, the
+// results table, early stops, many short trials and a results file that
+// cannot be written. Every run is bounded by a timeout, so a hang fails.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/run_dir.hh"
+
+namespace {
+
+const std::string data = VRP_TEST_DATA;
+const int timed_out = 124;
+
+struct Job {
+    int processes = 3;
+    bool synchronized = false;
+    int trials = 3;
+    long generations = 30;
+    int population = 10;
+    const char* migration = "0 1 3 1 2 5 1"; // rate 1, size 3
+    int check_asynchronous = 1;
+    const char* instance = "CMT01.txt";
+    const char* results = "res.txt";
+};
+
+std::string skeleton_config(const Job& r) {
+    std::ostringstream os;
+    os << "General\n"
+       << r.trials << "\n"
+       << r.generations << "\n"
+       << r.population << "\n"
+       << r.population << "\n1\n0\n"
+       << "Selections\n1 2\n4 0\n"
+       << "Intra-Operators\n0 0.8\n1 0.2\n"
+       << "Inter-Operators\n"
+       << r.migration << "\n"
+       << "LAN-configuration\n1\n"
+       << (r.synchronized ? 1 : 0) << "\n"
+       << r.check_asynchronous << "\n";
+    return os.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The rows of the results table: the lines between the header and the footer.
+std::vector<std::vector<std::string>> result_rows(const std::string& table) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : lines_of(table)) {
+        if (line.empty() || line[0] < '0' || line[0] > '9')
+            continue;
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        std::string field;
+        while (in >> field)
+            fields.push_back(field);
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    RunDir dir;
+
+    // Every send waits for its receiver (no eager buffering in UCX), so a
+    // protocol that relies on the library's buffering deadlocks at once.
+    int launch(const Job& r, int timeout_seconds = 120) {
+        dir.install_program();
+        dir.copy_in(data + "/" + r.instance, r.instance);
+        dir.write("Ske.cfg", skeleton_config(r));
+        dir.write("Config.cfg", std::string("Ske.cfg\n") + r.instance + "\n" + r.results + "\n");
+        return dir.run("env UCX_RNDV_THRESH=0 " VRP_MPIEXEC " -n " + std::to_string(r.processes) +
+                           " ./vrp",
+                       timeout_seconds);
+    }
+
+    // One row per trial, numbered from 1, each with the six columns.
+    void expect_complete_table(int trials) {
+        const std::string table = dir.read("res.txt");
+        const std::vector<std::string> lines = lines_of(table);
+        ASSERT_GE(lines.size(), 4u) << table;
+        EXPECT_EQ(lines[1], std::string(63, '-'));
+        EXPECT_EQ(lines[2], "                   STATISTICS OF TRIALS                   \t ");
+        EXPECT_EQ(lines[3], std::string(66, '-'));
+        EXPECT_EQ(lines.back(), std::string(66, '-'));
+        const auto rows = result_rows(table);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(trials)) << table;
+        for (int i = 0; i < trials; i++) {
+            EXPECT_EQ(rows[i].size(), 6u) << table;
+            EXPECT_EQ(rows[i][0], std::to_string(i + 1)) << table;
+        }
+    }
+};
+
+struct Mode {
+    const char* name;
+    int processes;
+    bool synchronized;
+};
+
+const Mode modes[] = {
+    {"TwoAsynchronous", 2, false}, {"TwoSynchronous", 2, true},    {"ThreeAsynchronous", 3, false},
+    {"ThreeSynchronous", 3, true}, {"FiveAsynchronous", 5, false}, {"FiveSynchronous", 5, true},
+};
+
+std::string mode_name(const ::testing::TestParamInfo<Mode>& info) { return info.param.name; }
+void PrintTo(const Mode& mode, std::ostream* os) { *os << mode.name; }
+
+class EndToEndModes : public EndToEnd, public ::testing::WithParamInterface<Mode> {
+protected:
+    Job run_in_mode() const {
+        Job r;
+        r.processes = GetParam().processes;
+        r.synchronized = GetParam().synchronized;
+        return r;
+    }
+};
+
+// The report ends with the state block, the solution line completed by a line
+// break, an empty line and the banner; the solution's fitness is the global best.
+TEST_P(EndToEndModes, FinalReportAndResultsTable) {
+    Job r = run_in_mode();
+    ASSERT_EQ(launch(r), 0) << dir.err();
+    const std::vector<std::string> out = lines_of(dir.out());
+    ASSERT_GE(out.size(), 28u) << dir.out();
+    const std::size_t n = out.size();
+    EXPECT_EQ(out[n - 1], " :( ---------------------- THE END --------------- :) ");
+    EXPECT_EQ(out[n - 2], "");
+    const std::string& solution = out[n - 3];
+    ASSERT_TRUE(starts_with(solution, "Solucion: ")) << solution;
+    const std::size_t fitness_at = solution.find(" Fitness: ");
+    ASSERT_NE(fitness_at, std::string::npos) << solution;
+
+    // Each line of the block, and whether a value follows its text.
+    const struct {
+        const char* text;
+        bool value;
+    } block[] = {{"", false},
+                 {" Current State ---------------------------------------------", false},
+                 {"", false},
+                 {"Current trial: ", true},
+                 {"Current iteration: ", true},
+                 {"Current best cost: ", true},
+                 {"Current worst cost: ", true},
+                 {"Current Average cost: ", true},
+                 {"Current Standard Deviation: ", true},
+                 {"", false},
+                 {"Trial: ", false},
+                 {"Best cost trial: ", true},
+                 {"Worst cost trial: ", true},
+                 {"Iteration best found in trial: ", true},
+                 {"Time best found trial: ", true},
+                 {"Time spent in trial: ", true},
+                 {"", false},
+                 {"Global: ", false},
+                 {"Global best cost: ", true},
+                 {"Global worst cost: ", true},
+                 {"Trial best found: ", true},
+                 {"Iteration best found: ", true},
+                 {"Time best found: ", true},
+                 {"", false},
+                 {"Current time spent (so far): ", true}};
+    const std::size_t first = n - 3 - 25;
+    for (std::size_t i = 0; i < 25; i++) {
+        const std::string& line = out[first + i];
+        const std::string text = block[i].text;
+        if (block[i].value)
+            EXPECT_TRUE(starts_with(line, text) && line.size() > text.size())
+                << "state line " << i + 1 << ": " << line;
+        else
+            EXPECT_EQ(line, text) << "state line " << i + 1;
+    }
+    EXPECT_EQ(out[first + 3], "Current trial: 3");
+    const std::string global_best =
+        out[first + 18].substr(std::string("Global best cost: ").size());
+    EXPECT_EQ(solution.substr(fitness_at + std::string(" Fitness: ").size()), global_best);
+
+    expect_complete_table(r.trials);
+}
+
+// Trials far shorter than the migration traffic, under forced rendezvous:
+// no run hangs, and every trial leaves its row.
+TEST_P(EndToEndModes, ManyShortTrialsComplete) {
+    Job r = run_in_mode();
+    r.trials = 40;
+    r.generations = 3;
+    r.migration = "0 1 5 1 2 5 1";
+    r.check_asynchronous = 2;
+    ASSERT_EQ(launch(r), 0) << dir.err();
+    expect_complete_table(r.trials);
+}
+
+// On the tiny instance the best known cost is reachable: every trial ends long
+// before its generation limit, which could not be reached in the time allowed.
+TEST_P(EndToEndModes, TinyInstanceStopsEarly) {
+    Job r = run_in_mode();
+    r.instance = "tiny.txt";
+    // Ten solutions can settle for good in a local optimum of this instance.
+    r.population = 30;
+    r.trials = 5;
+    r.generations = 5000000;
+    ASSERT_EQ(launch(r), 0) << dir.err();
+    expect_complete_table(r.trials);
+    for (const auto& row : result_rows(dir.read("res.txt"))) {
+        ASSERT_EQ(row.size(), 6u);
+        EXPECT_EQ(row[1], "9.99996e+06");
+        EXPECT_LT(std::stol(row[3]), r.generations);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EndToEndModes, ::testing::ValuesIn(modes), mode_name);
+
+// Large migrants in large numbers on a larger instance, both modes.
+struct Heavy {
+    const char* name;
+    bool synchronized;
+};
+
+void PrintTo(const Heavy& heavy, std::ostream* os) { *os << heavy.name; }
+
+class EndToEndHeavy : public EndToEnd, public ::testing::WithParamInterface<Heavy> {};
+
+TEST_P(EndToEndHeavy, LargeMigrationsComplete) {
+    Job r;
+    r.synchronized = GetParam().synchronized;
+    r.instance = "CMT05.txt";
+    r.processes = 4;
+    r.trials = 3;
+    r.generations = 6;
+    r.population = 25;
+    r.migration = "0 1 20 1 2 5 1";
+    ASSERT_EQ(launch(r, 200), 0) << dir.err();
+    expect_complete_table(r.trials);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EndToEndHeavy,
+                         ::testing::Values(Heavy{"Asynchronous", false},
+                                           Heavy{"Synchronous", true}),
+                         [](const ::testing::TestParamInfo<Heavy>& info) {
+                             return info.param.name;
+                         });
+
+// Process 0 prints the state block and the solution line, then message 2; the
+// whole run ends with a failure status instead of hanging or reporting success.
+TEST_F(EndToEnd, ResultsFileThatCannotBeOpenedFailsTheRun) {
+    for (int processes : {2, 3}) {
+        Job r;
+        r.processes = processes;
+        r.results = "no-such-directory/res.txt";
+        const int status = launch(r);
+        EXPECT_NE(status, 0) << processes << " processes";
+        EXPECT_NE(status, timed_out) << processes << " processes";
+        const std::string out = dir.out();
+        const std::size_t state = out.rfind(" Current State ---");
+        const std::size_t solution = out.rfind("Solucion: ");
+        const std::size_t message = out.rfind("Error: It's imposible find Configuration file !!");
+        EXPECT_NE(state, std::string::npos) << out;
+        EXPECT_NE(solution, std::string::npos) << out;
+        EXPECT_NE(message, std::string::npos) << out;
+        EXPECT_LT(state, solution);
+        EXPECT_LT(solution, message);
+        EXPECT_EQ(out.find("THE END"), std::string::npos) << out;
+    }
+}
+
+} // namespace
