@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Quorra/Quorra.hh"
+#include "Quorra/fatal.hh"
 
 namespace {
 
@@ -69,6 +70,31 @@ TEST(GetPath, RefusesADirectoryThatDoesNotFit) {
     EXPECT_STREQ(target, "/abcde/");
 }
 
+TEST(FatalConditionDeathTest, PrintsOneLineAndExitsWithStatus1) {
+    EXPECT_EXIT(fatal_condition("Varlo.pro", "op()", "x>0"), ::testing::ExitedWithCode(1),
+                "^vrp: Varlo\\.pro: op\\(\\): check \"x>0\" failed\n$");
+}
+
+TEST(FatalConditionDeathTest, InstalledHandlerTakesOverAndNullRestoresTheDefault) {
+    struct Rejected {
+        std::string condition;
+    };
+    const FatalHandler previous = set_fatal_handler(
+        [](const char*, const char*, const char* condition) { throw Rejected{condition}; });
+    try {
+        fatal_condition("Varlo.pro", "op()", "x>0");
+        ADD_FAILURE() << "the handler did not take over";
+    } catch (const Rejected& r) {
+        EXPECT_EQ(r.condition, "x>0");
+    }
+    // A handler that returns still ends the process the default way.
+    set_fatal_handler([](const char*, const char*, const char*) {});
+    EXPECT_EXIT(fatal_condition("s", "o", "c"), ::testing::ExitedWithCode(1), "check \"c\" failed");
+    set_fatal_handler(nullptr);
+    EXPECT_EXIT(fatal_condition("s", "o", "c"), ::testing::ExitedWithCode(1), "check \"c\" failed");
+    set_fatal_handler(previous);
+}
+
 TEST(Random, IntegersStayInsideTheirBounds) {
     random_seed(12345);
     for (int i = 0; i < 10000; i++) {
@@ -90,6 +116,27 @@ TEST(Random, TheSameSeedGivesTheSameSequences) {
     random_seed(99);
     EXPECT_EQ(rand01(), a1);
     EXPECT_EQ(rand_int(0, 1000), b1);
+}
+
+TEST(Random, BatchDrawsAreTheLibrarysDrawsAndHandTheStateBack) {
+    random_seed(2024);
+    double expected[70];
+    for (double& e : expected)
+        e = rand01();
+    const double after = rand01();
+
+    random_seed(2024);
+    {
+        Rand01Batch batch;
+        const std::uint64_t limit = static_cast<std::uint64_t>(0.5 * 0x1p48);
+        std::uint64_t bits = batch.below(64, limit);
+        for (int k = 0; k < 64; k++)
+            EXPECT_EQ((bits >> k) & 1u, expected[k] < 0.5 ? 1u : 0u) << k;
+        bits = batch.below(6, limit);
+        for (int k = 0; k < 6; k++)
+            EXPECT_EQ((bits >> k) & 1u, expected[64 + k] < 0.5 ? 1u : 0u) << k;
+    }
+    EXPECT_EQ(rand01(), after);
 }
 
 TEST(Infinity, IsPositiveInfinity) {

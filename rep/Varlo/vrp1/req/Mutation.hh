@@ -22,8 +22,11 @@ public:
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
 
-    // Tries each pair i < j with chance prob, reversing positions i..j, and
-    // keeps a reversal only when it improves the fitness by more than 1e-6.
+    // Tries each pair i < j with chance prob (one rand01() draw per pair, in
+    // order), reversing positions i..j, and keeps a reversal only when it
+    // improves the fitness by more than 1e-6. A try costs constant time; only
+    // a kept reversal costs time in the tour's length. Allocates nothing once
+    // its scratch storage has grown to the tour's size.
     void mutate(Solution& sol) const;
 };
 

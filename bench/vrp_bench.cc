@@ -1,0 +1,316 @@
+// Benchmarks of the hot path at two instance sizes: CMT01 (50 customers) and
+// CMT05 (199 customers). Every benchmark starts from fixed seeds, and the
+// ones that change state restore it before each iteration, so the plain
+// mutation and the incremental one do the same work side by side.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "Quorra/random.hh"
+#include "pro/Operator_Pool.hh"
+#include "pro/Population.hh"
+#include "pro/SetUpParams.hh"
+#include "pro/Solver_Seq.hh"
+#include "reference_mutation.hh"
+#include "req/Crossover_CX.hh"
+#include "req/Crossover_ER.hh"
+#include "req/Crossover_OX.hh"
+#include "req/Crossover_PMX.hh"
+#include "req/Mutation.hh"
+#include "req/Problem.hh"
+#include "req/Solution.hh"
+
+// ---- allocation count ----------------------------------------------------
+// Every allocation of the process is counted, so that each benchmark can
+// report how many its operation makes per iteration.
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using namespace Varlo;
+
+const long kSeed = 12345;
+
+// Allocations made between start() and stop(), summed, and reported per
+// iteration. Counting starts at construction.
+class AllocationCount {
+    long total = 0;
+    long since = allocations.load();
+
+public:
+    void start() { since = allocations.load(); }
+    void stop() { total += allocations.load() - since; }
+    void report(benchmark::State& state) const {
+        state.counters["allocs"] =
+            benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
+    }
+};
+
+// The operations print a line break per random solution; keep it off the
+// benchmark's report.
+class Quiet {
+    struct Null : std::streambuf {
+        int overflow(int c) override { return c; }
+    } null;
+    std::streambuf* saved;
+
+public:
+    Quiet() : saved(std::cout.rdbuf(&null)) {}
+    ~Quiet() { std::cout.rdbuf(saved); }
+};
+
+std::unique_ptr<Problem> load(const char* file) {
+    const std::string path = std::string(VRP_BENCH_DATA) + "/" + file;
+    std::ifstream in(path);
+    auto pbm = std::make_unique<Problem>();
+    std::string error;
+    if (!in.good() || !pbm->read(in, path.c_str(), error)) {
+        std::cerr << "vrp_bench: cannot read " << path << ": " << error << std::endl;
+        std::exit(1);
+    }
+    return pbm;
+}
+
+// A random tour of `pbm` from the given seed.
+void random_tour(Solution& sol, long seed) {
+    Quiet quiet;
+    random_seed(seed);
+    sol.initialize();
+}
+
+// ---- the plain mutation as an operator -----------------------------------
+
+class Reference_Mutation : public Mutation {
+public:
+    void execute(Rarray<Solution*>& sols) const override {
+        for (int i = 0; i < sols.size(); i++)
+            if (rand01() <= probability[0])
+                vrp_bench::reference_mutate(*sols[i]);
+    }
+};
+
+// The example configuration with the given mutation probability.
+std::string example_configuration(double mutation) {
+    std::ostringstream os;
+    os << "General\n30\n1000\n60\n60\n1\n0\n"
+       << "Selections\n1 2\n4 0\n"
+       << "Intra-Operators\n0 0.8\n1 " << mutation << "\n"
+       << "Inter-Operators\n0 25 1 1 2 5 1\n"
+       << "LAN-configuration\n10\n0\n1\n";
+    return os.str();
+}
+
+// A problem, its operator pool and run parameters, built in the driver's
+// order. With `reference` the pool's mutation is the plain one.
+struct Setting {
+    std::unique_ptr<Problem> pbm;
+    std::unique_ptr<Operator_Pool> pool;
+    std::unique_ptr<SetUpParams> params;
+
+    Setting(const char* file, double mutation, bool reference) : pbm(load(file)) {
+        pool = std::make_unique<Operator_Pool>(*pbm);
+        params = std::make_unique<SetUpParams>(*pool);
+        std::istringstream cfg(example_configuration(mutation));
+        cfg >> *params;
+        if (reference) {
+            // Position 1 is the mutation line; the pool owns and deletes its operators.
+            Rlist_item<Intra_Operator>& item = pool->intra_operators().get_at(1);
+            auto* plain = new Reference_Mutation();
+            std::string line = "1 " + std::to_string(mutation);
+            plain->setup(&line[0]);
+            delete item.useful_data;
+            item.useful_data = plain;
+        }
+    }
+    ~Setting() {
+        params.reset();
+        pool.reset();
+    }
+};
+
+// ---- benchmarks ----------------------------------------------------------
+
+void fitness(benchmark::State& state, const char* file) {
+    auto pbm = load(file);
+    Solution sol(*pbm);
+    random_tour(sol, kSeed);
+    AllocationCount count;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sol.fitness());
+    count.stop();
+    count.report(state);
+}
+
+// One climb from a fixed tour with fixed draws; `climbed` starts from a tour
+// that one climb has already improved, as the parents of a later generation are.
+template <bool plain> void mutate(benchmark::State& state, const char* file, bool climbed) {
+    auto pbm = load(file);
+    Solution start(*pbm), sol(*pbm);
+    random_tour(start, kSeed);
+    const Mutation op;
+    if (climbed) {
+        random_seed(kSeed + 1);
+        op.mutate(start);
+    }
+    AllocationCount count;
+    for (auto _ : state) {
+        sol = start;
+        random_seed(kSeed);
+        if (plain)
+            vrp_bench::reference_mutate(sol);
+        else
+            op.mutate(sol);
+    }
+    count.stop();
+    count.report(state);
+    benchmark::DoNotOptimize(sol.fitness());
+}
+
+// One cross of two fixed random parents; the segments follow one seeded sequence.
+template <class Crossover> void cross(benchmark::State& state, const char* file) {
+    auto pbm = load(file);
+    Solution p1(*pbm), p2(*pbm), a(*pbm), b(*pbm);
+    random_tour(p1, kSeed);
+    random_tour(p2, kSeed + 1);
+    const Crossover op;
+    random_seed(kSeed);
+    AllocationCount count;
+    for (auto _ : state) {
+        a = p1;
+        b = p2;
+        op.cross(a, b);
+        benchmark::ClobberMemory();
+    }
+    count.stop();
+    count.report(state);
+}
+
+// One Population::evolution() from the same random population each time.
+void evolution(benchmark::State& state, const char* file, double mutation, bool plain) {
+    Quiet quiet;
+    Setting s(file, mutation, plain);
+    random_seed(kSeed);
+    Population start(*s.pbm, *s.params), pop(*s.pbm, *s.params);
+    start.initialize();
+    pop = start;
+    pop.evaluate_parents();
+    pop.evolution(); // the scratch storage of every operator is in place
+    AllocationCount count;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pop = start;
+        pop.evaluate_parents();
+        random_seed(kSeed);
+        state.ResumeTiming();
+        count.start();
+        pop.evolution();
+        count.stop();
+    }
+    count.report(state);
+}
+
+// One island generation of the sequential solver: evolution and the
+// solver's bookkeeping (DoStep), from the same started trial each time.
+void generation(benchmark::State& state, const char* file, double mutation, bool plain) {
+    Quiet quiet;
+    Setting s(file, mutation, plain);
+    Solver_Seq solver(*s.pbm, *s.params);
+    random_seed(kSeed);
+    Population start(*s.pbm, *s.params);
+    start.initialize();
+    solver.StartUp(start);
+    solver.DoStep();
+    AllocationCount count;
+    for (auto _ : state) {
+        state.PauseTiming();
+        solver.StartUp(start);
+        random_seed(kSeed);
+        state.ResumeTiming();
+        count.start();
+        solver.DoStep();
+        count.stop();
+    }
+    count.report(state);
+}
+
+void register_all() {
+    using benchmark::RegisterBenchmark;
+    struct Size {
+        const char* name;
+        const char* file;
+    };
+    const Size sizes[] = {{"CMT01", "CMT01.txt"}, {"CMT05", "CMT05.txt"}};
+    for (const Size& z : sizes) {
+        const std::string at = std::string("/") + z.name;
+        const char* f = z.file;
+        RegisterBenchmark(("fitness" + at).c_str(), fitness, f);
+        RegisterBenchmark(("mutate" + at).c_str(), mutate<false>, f, false)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("mutate_plain" + at).c_str(), mutate<true>, f, false)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("mutate_climbed" + at).c_str(), mutate<false>, f, true)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("mutate_climbed_plain" + at).c_str(), mutate<true>, f, true)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("cross_PMX1" + at).c_str(), cross<Crossover_PMX1>, f);
+        RegisterBenchmark(("cross_PMX2" + at).c_str(), cross<Crossover_PMX2>, f);
+        RegisterBenchmark(("cross_OX" + at).c_str(), cross<Crossover_OX>, f);
+        RegisterBenchmark(("cross_CX" + at).c_str(), cross<Crossover_CX>, f);
+        RegisterBenchmark(("cross_ER" + at).c_str(), cross<Crossover_ER>, f);
+        for (double m : {0.01, 1.0}) {
+            const std::string p = m < 1 ? "_m0.01" : "_m1";
+            RegisterBenchmark(("evolution" + p + at).c_str(), evolution, f, m, false)
+                ->Unit(benchmark::kMillisecond);
+            RegisterBenchmark(("evolution" + p + "_plain" + at).c_str(), evolution, f, m, true)
+                ->Unit(benchmark::kMillisecond);
+            RegisterBenchmark(("generation" + p + at).c_str(), generation, f, m, false)
+                ->Unit(benchmark::kMillisecond);
+            RegisterBenchmark(("generation" + p + "_plain" + at).c_str(), generation, f, m, true)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    register_all();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
