@@ -19,7 +19,7 @@
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
-#include "reference_mutation.hh"
+#include "mutation_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
@@ -117,7 +117,7 @@ public:
     void execute(Rarray<Solution*>& sols) const override {
         for (int i = 0; i < sols.size(); i++)
             if (rand01() <= probability[0])
-                vrp_bench::reference_mutate(*sols[i]);
+                req_test::reference_mutate(*sols[i]);
     }
 };
 
@@ -189,7 +189,7 @@ template <bool plain> void mutate(benchmark::State& state, const char* file, boo
         sol = start;
         random_seed(kSeed);
         if (plain)
-            vrp_bench::reference_mutate(sol);
+            req_test::reference_mutate(sol);
         else
             op.mutate(sol);
     }
