@@ -457,4 +457,17 @@ void Solver::show_state() const {
        << "Current time spent (so far): " << static_cast<double>(current_time_spent()) << std::endl;
 }
 
+void Solver::take_population_figures() {
+    best_cost = current_population.best_cost();
+    best_solution = current_population.best_solution();
+    worst_cost = current_population.worst_cost();
+    average_cost = current_population.average_cost();
+    standard_deviation = current_population.standard_deviation();
+}
+
+void Solver::measure_trial_time() {
+    time_spent_in_trial = _used_time(start_trial);
+    total_time_spent = time_spent_in_trial + start_global;
+}
+
 } // namespace Varlo

@@ -71,6 +71,11 @@ protected:
     State_Vble _parameter_select_offsprings;
     State_Vble _display_state;
 
+    // The best, worst, average and deviation of the population after a step.
+    void take_population_figures();
+    // Time since the trial started, and the run's total so far.
+    void measure_trial_time();
+
 public:
     Solver(const Problem& pbm, const SetUpParams& setup);
     Solver(const Solver&) = delete;

@@ -113,11 +113,7 @@ void Solver_Lan::StartUp(const Population& pop) {
     current_population = pop;
     current_population.evaluate_parents();
 
-    best_cost = current_population.best_cost();
-    best_solution = current_population.best_solution();
-    worst_cost = current_population.worst_cost();
-    average_cost = current_population.average_cost();
-    standard_deviation = current_population.standard_deviation();
+    take_population_figures();
 
     RefreshState();
     RefreshCfgState();
@@ -143,14 +139,9 @@ void Solver_Lan::DoStep() {
     if (_link->stopped())
         final_phase = true;
 
-    best_cost = current_population.best_cost();
-    best_solution = current_population.best_solution();
-    worst_cost = current_population.worst_cost();
-    average_cost = current_population.average_cost();
-    standard_deviation = current_population.standard_deviation();
+    take_population_figures();
 
-    time_spent_in_trial = _used_time(start_trial);
-    total_time_spent = time_spent_in_trial + start_global;
+    measure_trial_time();
 
     RefreshState();
     RefreshCfgState();
@@ -237,8 +228,7 @@ void Solver_Lan::check_for_refresh_global_state() {
 
         current_iteration(_current_iteration);
 
-        time_spent_in_trial = _used_time(start_trial);
-        total_time_spent = time_spent_in_trial + start_global;
+        measure_trial_time();
 
         RefreshState();
         RefreshCfgState();

@@ -66,11 +66,7 @@ void Solver_Seq::StartUp(const Population& pop) {
     current_population = pop;
     current_population.evaluate_parents();
 
-    best_cost = current_population.best_cost();
-    best_solution = current_population.best_solution();
-    worst_cost = current_population.worst_cost();
-    average_cost = current_population.average_cost();
-    standard_deviation = current_population.standard_deviation();
+    take_population_figures();
 
     RefreshState();
     RefreshCfgState();
@@ -87,14 +83,9 @@ void Solver_Seq::DoStep() {
 
     current_population.evolution();
 
-    best_cost = current_population.best_cost();
-    best_solution = current_population.best_solution();
-    worst_cost = current_population.worst_cost();
-    average_cost = current_population.average_cost();
-    standard_deviation = current_population.standard_deviation();
+    take_population_figures();
 
-    time_spent_in_trial = _used_time(start_trial);
-    total_time_spent = time_spent_in_trial + start_global;
+    measure_trial_time();
 
     RefreshState();
     RefreshCfgState();
