@@ -31,9 +31,26 @@ void check_failed(const char* source, int line, const char* operation, const cha
 }
 } // namespace quorra_detail
 
-void fatal_condition(const char* source, const char* operation, const char* condition) {
+namespace {
+
+[[noreturn]] void print_and_exit(const char* source, const char* operation, const char* condition) {
     std::fflush(stdout);
     std::fprintf(stderr, "vrp: %s: %s: check \"%s\" failed\n", source, operation, condition);
     std::fflush(stderr);
     std::exit(EXIT_FAILURE);
+}
+
+FatalHandler fatal_handler = print_and_exit;
+
+} // namespace
+
+FatalHandler set_fatal_handler(FatalHandler handler) {
+    FatalHandler previous = fatal_handler;
+    fatal_handler = handler != nullptr ? handler : print_and_exit;
+    return previous;
+}
+
+void fatal_condition(const char* source, const char* operation, const char* condition) {
+    fatal_handler(source, operation, condition);
+    print_and_exit(source, operation, condition);
 }

@@ -37,3 +37,44 @@ vrp_build() {
     cmake -S . -B "$dir" "$@" >/dev/null || exit 1
     cmake --build "$dir" -j "$(nproc)" || exit 1
 }
+
+# Only for tools/fuzz: clang with the libFuzzer runtime; the normal build needs neither.
+# vrp_find_fuzz_clang sets VRP_CLANG and VRP_CLANGXX to a compiler that links a fuzzer.
+vrp_find_fuzz_clang() {
+    VRP_CLANGXX=""
+    for cxx in clang++-14 clang++; do
+        command -v "$cxx" >/dev/null 2>&1 || continue
+        probe=$(mktemp -d)
+        printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' \
+            >"$probe/probe.cc"
+        if "$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cc" -o "$probe/probe" \
+            >/dev/null 2>&1; then
+            VRP_CLANGXX=$(command -v "$cxx")
+            VRP_CLANG=$(command -v "$(echo "$cxx" | sed 's/clang++/clang/')")
+        fi
+        rm -rf "$probe"
+        [ -n "$VRP_CLANGXX" ] && return 0
+    done
+    return 1
+}
+
+vrp_ensure_fuzz_deps() {
+    vrp_find_fuzz_clang && return 0
+    missing="clang-14 libclang-rt-14-dev"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "error: the fuzzers need clang with libFuzzer" >&2
+        echo "install it with: sudo apt-get install -y $missing" >&2
+        exit 1
+    fi
+    echo "installing: $missing"
+    export DEBIAN_FRONTEND=noninteractive
+    # shellcheck disable=SC2086
+    apt-get install -y $missing || { apt-get update && apt-get install -y $missing; } || {
+        echo "error: could not install: $missing" >&2
+        exit 1
+    }
+    vrp_find_fuzz_clang || {
+        echo "error: clang cannot link a libFuzzer binary" >&2
+        exit 1
+    }
+}

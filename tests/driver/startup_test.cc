@@ -2,6 +2,8 @@
 // names, and the errors for everything that can be missing or too long.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
 
 #include "run_dir.hh"
@@ -66,11 +68,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfigCase{"OneLineOnly", "Ske.cfg\n", 255, "Config.cfg has no line 2"},
         BadConfigCase{"NoResultsLine", "Ske.cfg\ntiny.txt\n", 255, "Config.cfg has no line 3"},
         BadConfigCase{"EmptyInstanceLine", "Ske.cfg\n\nres.txt\n", 255, "line 2 of Config.cfg"},
+        BadConfigCase{"InstanceIsADirectory", "Ske.cfg\n.\nres.txt\n", 255, message9.c_str()},
         BadConfigCase{"LineTooLong", "Ske.cfg\ntiny.txt\nresults-of-a-very-long-name-"
                       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
                       "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
                       "xxxxxxxxxxxxxxxxxxxxx.txt\n", 255, "does not fit in 199 characters"}),
     [](const ::testing::TestParamInfo<BadConfigCase>& info) { return info.param.name; });
+
+TEST_F(Startup, ZeroByteInAConfigCfgLineIsReported) {
+    run.write("Config.cfg", std::string("Ske.cfg\ntiny\0.txt\nres.txt\n", 24));
+    EXPECT_EQ(run.run("./vrp"), 255);
+    EXPECT_NE(run.err().find("line 2 of Config.cfg (instance file) holds a zero byte"),
+              std::string::npos)
+        << run.err();
+}
+
+TEST_F(Startup, ConfigCfgThatIsADirectoryEndsWithMessage2) {
+    RunDir::sh("mkdir '" + run.file("Config.cfg") + "'");
+    EXPECT_EQ(run.run("./vrp"), 255);
+    EXPECT_EQ(run.out(), "\n" + message2 + "\n\n \n");
+}
 
 TEST_F(Startup, ExecutableDirectoryTooLongIsReported) {
     std::string deep;
@@ -119,6 +136,15 @@ TEST_F(Startup, UnwritableResultsFileEndsWithMessage2AfterTheReport) {
     EXPECT_NE(out.find(message2, solution), std::string::npos);
 }
 
+TEST_F(Startup, ResultsPathNamingADirectoryEndsWithMessage2AfterTheReport) {
+    run.write("Config.cfg", "Ske.cfg\ntiny.txt\n.\n");
+    EXPECT_EQ(run.run("./vrp"), 255);
+    const std::string out = run.out();
+    const std::size_t solution = out.find("Solucion: ");
+    ASSERT_NE(solution, std::string::npos) << out;
+    EXPECT_NE(out.find(message2, solution), std::string::npos);
+}
+
 } // namespace
 
 namespace {
@@ -128,6 +154,244 @@ TEST_F(Startup, MalformedInstanceNamesTheFileAndTheLine) {
     run.write("Config.cfg", "Ske.cfg\nbroken.txt\nres.txt\n");
     EXPECT_EQ(run.run("./vrp"), 255);
     EXPECT_NE(run.err().find("broken.txt: line "), std::string::npos) << run.err();
+    EXPECT_EQ(run.out().find("Solucion"), std::string::npos);
+}
+
+} // namespace
+
+// Every kind of bad input that the program meets after Config.cfg, run through
+// the real executable: what it says and the status it ends with.
+namespace {
+
+const char* runnable_general = "General\n2\n30\n4\n4\n1\n0\n";
+// tests/data/tiny.txt
+const std::string tiny_instance =
+    "6 10 999999 0 40.02\n5 5\n1 1 4\n2 8 3\n8 9 5\n9 2 2\n5 0 3\n9 6 4\n";
+
+struct BadInputCase {
+    const char* name;
+    std::string skeleton; // contents of Ske.cfg
+    std::string instance; // contents of inst.txt
+    int status;
+    std::string expected; // in standard output or in the error stream
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
+class BadInput : public Startup, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(BadInput, EndsWithItsStatusAndSaysWhy) {
+    const BadInputCase& c = GetParam();
+    run.write("Ske.cfg", c.skeleton);
+    run.write("inst.txt", c.instance);
+    run.write("Config.cfg", "Ske.cfg\ninst.txt\nres.txt\n");
+    EXPECT_EQ(run.run("./vrp"), c.status) << "out: " << run.out() << "\nerr: " << run.err();
+    EXPECT_NE((run.out() + run.err()).find(c.expected), std::string::npos)
+        << "out: " << run.out() << "\nerr: " << run.err();
+    EXPECT_EQ(run.out().find("Solucion"), std::string::npos) << "a refused run reported";
+}
+
+std::string instance_error(int line, const std::string& what) {
+    return "vrp: error: ./inst.txt: line " + std::to_string(line) + ": " + what;
+}
+
+std::string fatal_check(const std::string& condition) {
+    return ": check \"" + condition + "\" failed";
+}
+
+const std::string message7 = "Error: No avalible memory for \"malloc\" operation !!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Instance, BadInput,
+    ::testing::Values(
+        BadInputCase{"EmptyInstance", tiny_config, "", 255, instance_error(1, "missing header")},
+        BadInputCase{"ShortHeader", tiny_config, "6 10 999999\n5 5\n", 255,
+                     instance_error(1, "the header needs five numbers")},
+        BadInputCase{"NonNumericHeader", tiny_config, "six 10 999999 0 40\n5 5\n", 255,
+                     instance_error(1, "the header needs five numbers")},
+        BadInputCase{"NegativeCustomerCount", tiny_config, "-3 10 100 0 0\n0 0\n", 255,
+                     instance_error(1, "negative number of customers (-3)")},
+        BadInputCase{"CustomerCountBeyondInt", tiny_config, "99999999999 10 100 0 0\n0 0\n", 255,
+                     instance_error(1,
+                                    "the header needs five numbers: customers, capacity, maximum "
+                                    "route time, service time, best known cost (a value is "
+                                    "out of range)")},
+        BadInputCase{"CustomerCountTooLargeToHold", tiny_config, "2000000000 10 100 0 0\n0 0\n",
+                     255, message7},
+        BadInputCase{"MissingDepot", tiny_config, "2 10 100 0 0\n", 255,
+                     instance_error(2, "missing depot line")},
+        BadInputCase{"ShortDepot", tiny_config, "2 10 100 0 0\n30\n1 1 1\n2 2 2\n", 255,
+                     instance_error(2, "the depot line needs two integers")},
+        BadInputCase{"ShortCustomerLine", tiny_config, "2 10 100 0 0\n0 0\n1 1\n2 2 2\n", 255,
+                     instance_error(3, "the line of customer 1 needs three integers")},
+        BadInputCase{"NonNumericCustomerField", tiny_config, "2 10 100 0 0\n0 0\n1 1 1\n2 two 2\n",
+                     255, instance_error(4, "the line of customer 2 needs three integers")},
+        BadInputCase{"CoordinateBeyondInt", tiny_config, "1 10 100 0 0\n0 0\n1 99999999999 1\n",
+                     255,
+                     instance_error(3, "the line of customer 1 needs three integers: x, y and "
+                                       "demand (a value is out of range)")},
+        BadInputCase{"FewerCustomersThanAnnounced", tiny_config,
+                     "3 10 100 0 0\n0 0\n1 1 1\n2 2 2\n", 255,
+                     instance_error(5, "missing line of customer 3 (the header announces 3")},
+        BadInputCase{"LineOf200Characters", tiny_config,
+                     "1 10 100 0 0\n0 0\n1 1 1" + std::string(195, ' ') + "\n", 255,
+                     instance_error(3, "line longer than 199 characters")},
+        BadInputCase{"BinaryGarbage", tiny_config,
+                     std::string{'\x7f', 'E', 'L', 'F', '\x02', '\x01', '\0', '\0'}, 255,
+                     instance_error(1, "the header needs five numbers")}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Skeleton, BadInput,
+    ::testing::Values(
+        BadInputCase{"ZeroPopulation", "General\n2\n30\n0\n4\n", tiny_instance, 1,
+                     fatal_check("population_size>=1")},
+        BadInputCase{"ZeroOffspring", "General\n2\n30\n4\n0\n", tiny_instance, 1,
+                     fatal_check("population_additional_size>=1")},
+        BadInputCase{"PopulationTooLargeToHold", "General\n2\n30\n2000000000\n4\n", tiny_instance,
+                     255, message7},
+        BadInputCase{"OffspringTooLargeToHold", "General\n2\n30\n4\n2000000000\n", tiny_instance,
+                     255, message7},
+        BadInputCase{"ZeroRefreshInterval",
+                     std::string(runnable_general) + "LAN-configuration\n0\n", tiny_instance, 1,
+                     fatal_check("refresh_global_state>=1")},
+        BadInputCase{"ZeroCheckInterval",
+                     std::string(runnable_general) + "LAN-configuration\n5\n0\n0\n", tiny_instance,
+                     1, fatal_check("op>0")},
+        BadInputCase{"NegativeSelectionParameter",
+                     std::string(runnable_general) + "Selections\n1 -2\n", tiny_instance, 1,
+                     fatal_check("parameter>=0")},
+        BadInputCase{"UnknownParentSelection", std::string(runnable_general) + "Selections\n6 0\n",
+                     tiny_instance, 1, fatal_check("index < _selectors.size()")},
+        BadInputCase{"UnknownOffspringSelection",
+                     std::string(runnable_general) + "Selections\n1 2\n9 0\n", tiny_instance, 1,
+                     fatal_check("index < _selectors.size()")},
+        BadInputCase{"UnknownIntraOperator",
+                     std::string(runnable_general) + "Intra-Operators\n6 0.5\n", tiny_instance, 1,
+                     fatal_check("op<=5 (op=6)")},
+        BadInputCase{"IntraOperatorWithoutProbability",
+                     std::string(runnable_general) + "Intra-Operators\n3\n", tiny_instance, 1,
+                     fatal_check("a probability follows the operator number")},
+        BadInputCase{"NonNumericProbability",
+                     std::string(runnable_general) + "Intra-Operators\n1 high\n", tiny_instance, 1,
+                     fatal_check("a probability follows the operator number")},
+        BadInputCase{"NegativeProbability",
+                     std::string(runnable_general) + "Intra-Operators\n1 -0.5\n", tiny_instance, 1,
+                     fatal_check("probability[0]>=0")},
+        BadInputCase{"NaNProbability", std::string(runnable_general) + "Intra-Operators\n0 nan\n",
+                     tiny_instance, 1, fatal_check("probability[0]>=0")},
+        BadInputCase{"UnknownInterOperator",
+                     std::string(runnable_general) + "Inter-Operators\n1 5 1 1 2 5 1\n",
+                     tiny_instance, 1, fatal_check("index < _inter_operators.size()")},
+        BadInputCase{"ZeroMigrationRate",
+                     std::string(runnable_general) + "Inter-Operators\n0 0 1 1 2 5 1\n",
+                     tiny_instance, 1, fatal_check("new_migration_rate>0")},
+        BadInputCase{"ZeroMigrationSize",
+                     std::string(runnable_general) + "Inter-Operators\n0 5 0 1 2 5 1\n",
+                     tiny_instance, 1, fatal_check("new_migration_size>0")},
+        BadInputCase{"NegativeMigrationSelection",
+                     std::string(runnable_general) + "Inter-Operators\n0 5 1 -1 2 5 1\n",
+                     tiny_instance, 1, fatal_check("new_migration_selection_1>=0")},
+        BadInputCase{"NegativeMigrationParameter",
+                     std::string(runnable_general) + "Inter-Operators\n0 5 1 1 2 5 -1\n",
+                     tiny_instance, 1, fatal_check("new_migration_selection_conf_2>=0")},
+        BadInputCase{"LineOf200Characters", std::string(runnable_general) + std::string(200, '1'),
+                     tiny_instance, 1, fatal_check("line length<200")}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+
+// Input that looks wrong but is taken as it comes: the run completes.
+struct AcceptedCase {
+    const char* name;
+    std::string skeleton;
+    std::string instance;
+    int trials; // rows of the results table
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
+class OddInput : public Startup, public ::testing::WithParamInterface<AcceptedCase> {};
+
+int result_rows(const std::string& results) {
+    int rows = 0;
+    std::istringstream in(results);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('\t') != std::string::npos)
+            rows++;
+    return rows;
+}
+
+TEST_P(OddInput, RunCompletesWithOneRowPerTrial) {
+    const AcceptedCase& c = GetParam();
+    run.write("Ske.cfg", c.skeleton);
+    run.write("inst.txt", c.instance);
+    run.write("Config.cfg", "Ske.cfg\ninst.txt\nres.txt\n");
+    ASSERT_EQ(run.run("./vrp"), 0) << "out: " << run.out() << "\nerr: " << run.err();
+    EXPECT_NE(run.out().find(" :( ---------------------- THE END"), std::string::npos);
+    EXPECT_EQ(result_rows(run.read("res.txt")), c.trials) << run.read("res.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddInput,
+    ::testing::Values(
+        // Defaults throughout: no trial at all.
+        AcceptedCase{"EmptySkeletonFile", "", tiny_instance, 0},
+        AcceptedCase{"ZeroTrials", "General\n0\n30\n4\n4\n", tiny_instance, 0},
+        AcceptedCase{"ZeroGenerations", "General\n2\n0\n4\n4\n", tiny_instance, 2},
+        AcceptedCase{"SingleParentAndOffspring",
+                     "General\n2\n30\n1\n1\nIntra-Operators\n0 1\n1 1\n", tiny_instance, 2},
+        AcceptedCase{"CommentsNegativeAndSurplusNumbersSkipped",
+                     "# trials first\n\nGeneral\n-5\n2\n30\n4\n4\n1\n0\n99\nSelections\n1 2\n4 0\n"
+                     "7 -1\nLAN-configuration\n-1\n5\n0\n1\n8\n",
+                     tiny_instance, 2},
+        AcceptedCase{"ProbabilityAboveOne",
+                     std::string(runnable_general) + "Intra-Operators\n1 5\n", tiny_instance, 2},
+        AcceptedCase{"TournamentLargerThanThePopulation",
+                     std::string(runnable_general) + "Selections\n1 100\n1 100\n", tiny_instance,
+                     2},
+        // Migration does not run in a single process, so its selections are not used.
+        AcceptedCase{"MigrationLargerThanThePopulationAlone",
+                     std::string(runnable_general) + "Inter-Operators\n0 1 100 9 0 9 0\n",
+                     tiny_instance, 2},
+        AcceptedCase{"ZeroCustomers", tiny_config, "0 10 100 0 0\n0 0\n", 2},
+        AcceptedCase{"NonFiniteHeaderValues", tiny_config, "2 10 nan 0 inf\n0 0\n3 4 5\n6 8 7\n",
+                     2},
+        AcceptedCase{"ZeroCapacityAndNegativeDemand", tiny_config,
+                     "2 0 100 0 0\n0 0 99\n3 4 -5\n6 8 7\n", 2}),
+    [](const ::testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// One process runs the trials itself; two or more form a coordinator and islands.
+class ProcessCount : public Startup, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProcessCount, RunCompletesWithEveryTrial) {
+    run.write("Config.cfg", "Ske.cfg\ntiny.txt\nres.txt\n");
+    ASSERT_EQ(run.run("mpiexec -n " + std::to_string(GetParam()) + " ./vrp"), 0)
+        << "out: " << run.out() << "\nerr: " << run.err();
+    EXPECT_NE(run.out().find(" :( ---------------------- THE END"), std::string::npos);
+    EXPECT_EQ(result_rows(run.read("res.txt")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderTheLauncher, ProcessCount, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "processes";
+                         });
+
+TEST_F(Startup, UnknownMigrationSelectionFailsOnTheIslandsAtTheFirstMigration) {
+    run.copy_in(data + "/CMT01.txt", "inst.txt");
+    run.write("Ske.cfg", std::string(runnable_general) + "Inter-Operators\n0 1 1 9 0 5 0\n");
+    run.write("Config.cfg", "Ske.cfg\ninst.txt\nres.txt\n");
+    // The islands end with status 1; the launcher reports 1, or 9 when it
+    // had to kill the processes still running.
+    const int status = run.run("mpiexec -n 3 ./vrp");
+    EXPECT_TRUE(status == 1 || status == 9)
+        << status << "\nout: " << run.out() << "\nerr: " << run.err();
+    EXPECT_NE(run.err().find(fatal_check("index < _selectors.size()")), std::string::npos)
+        << run.err();
     EXPECT_EQ(run.out().find("Solucion"), std::string::npos);
 }
 

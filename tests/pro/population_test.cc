@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "Quorra/netstream.hh"
 #include "pro/Operator_Pool.hh"
@@ -346,4 +347,23 @@ TEST_F(PopulationDeathTest, UnknownSelectionFailsAtFirstUse) {
     pop.initialize();
     EXPECT_EXIT(pop.evolution(), ::testing::ExitedWithCode(1),
                 pro_test::fatal_check("index < _selectors.size()"));
+}
+
+TEST_F(PopulationDeathTest, SizesBeyondTheMachinesMemoryAreMessage7) {
+    // Without the up-front refusal these sizes would run the machine out of
+    // memory one solution at a time.
+    const unsigned int huge = 2000000000u;
+    const unsigned int sizes[][2] = {{huge, 4}, {4, huge}};
+    for (const auto& s : sizes) {
+        Config c;
+        c.p = s[0];
+        c.a = s[1];
+        Engine e(c);
+        EXPECT_EXIT(
+            {
+                dup2(2, 1); // the numbered message goes to standard output
+                Population pop(pro_test::tiny_problem(), e.setup);
+            },
+            ::testing::ExitedWithCode(255), "No avalible memory");
+    }
 }

@@ -1,6 +1,7 @@
 #include "pro/Population.hh"
 
 #include <cmath>
+#include <unistd.h>
 
 #include "Quorra/fatal.hh"
 #include "pro/Inter_Operator.hh"
@@ -26,12 +27,27 @@ void size_table(Rarray<individual>& table, int size) {
 
 const char* const dashes63 = "---------------------------------------------------------------";
 
+// Refuses, with message 7, sizes whose 2P + A solutions cannot fit in the
+// machine's memory: with overcommitted memory every single request would
+// succeed and the system would kill the process part way through.
+unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setup) {
+    const long double solutions = 2.0L * setup.population_size() +
+                                  static_cast<long double>(setup.population_additional_size());
+    const long double each = sizeof(Solution*) + sizeof(Solution) + Solution(pbm).size();
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page_size > 0 &&
+        solutions * each > static_cast<long double>(pages) * static_cast<long double>(page_size))
+        show_message(7);
+    return setup.population_size();
+}
+
 } // namespace
 
 Population::Population(const Problem& pbm, const SetUpParams& setup)
-    : _parents(setup.population_size()), _offsprings(setup.population_additional_size()),
-      _new_parents(setup.population_size()), _fitness_values(), _setup(setup), _upper_cost(0),
-      _lower_cost(0), _average_cost(0) {
+    : _parents(fitting_population_size(pbm, setup)),
+      _offsprings(setup.population_additional_size()), _new_parents(setup.population_size()),
+      _fitness_values(), _setup(setup), _upper_cost(0), _lower_cost(0), _average_cost(0) {
     for (int i = 0; i < _parents.size(); i++)
         _parents[i] = new Solution(pbm);
     for (int i = 0; i < _offsprings.size(); i++)
