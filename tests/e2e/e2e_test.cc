@@ -24,6 +24,8 @@ struct Job {
     int check_asynchronous = 1;
     const char* instance = "CMT01.txt";
     const char* results = "res.txt";
+    // Every send waits for its receiver unless a test asks for the library's default.
+    const char* environment = "UCX_RNDV_THRESH=0";
 };
 
 std::string skeleton_config(const Job& r) {
@@ -83,7 +85,8 @@ protected:
         dir.copy_in(data + "/" + r.instance, r.instance);
         dir.write("Ske.cfg", skeleton_config(r));
         dir.write("Config.cfg", std::string("Ske.cfg\n") + r.instance + "\n" + r.results + "\n");
-        return dir.run("env UCX_RNDV_THRESH=0 " VRP_MPIEXEC " -n " + std::to_string(r.processes) +
+        return dir.run(std::string("env ") + r.environment + " " VRP_MPIEXEC " -n " +
+                           std::to_string(r.processes) +
                            " ./vrp",
                        timeout_seconds);
     }
@@ -243,6 +246,22 @@ TEST_P(EndToEndHeavy, LargeMigrationsComplete) {
     r.generations = 6;
     r.population = 25;
     r.migration = "0 1 20 1 2 5 1";
+    ASSERT_EQ(launch(r, 200), 0) << dir.err();
+    expect_complete_table(r.trials);
+}
+
+// Far more migrant messages than MPI has requests for: senders must wait for
+// room while still taking in their own predecessor's migrants.
+TEST_P(EndToEndHeavy, MoreMigrantMessagesThanMpiRequestsComplete) {
+    Job r;
+    r.synchronized = GetParam().synchronized;
+    r.instance = "CMT01.txt";
+    r.processes = 3;
+    r.trials = 2;
+    r.generations = 20;
+    r.population = 10;
+    r.migration = "0 1 400 1 2 5 1";
+    r.environment = ""; // eager sends pile up requests fastest
     ASSERT_EQ(launch(r, 200), 0) << dir.err();
     expect_complete_table(r.trials);
 }

@@ -51,7 +51,7 @@ Island_Link::Island_Link(NetStream& stream)
     : _comm(stream.get_communicator()), _control(MPI_COMM_NULL), _mypid(stream.my_pid()),
       _nb_proc(stream.pnumber()), _packet_position(0), _sent_to_successor(0),
       _received_from_predecessor(0), _tally_known(false), _predecessor_tally(0),
-      _stop_orders_received(0) {
+      _stop_orders_received(0), _pending_requests(0) {
     int rvalue = MPI_Comm_dup(_comm, &_control);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
     enroll(&stream, this);
@@ -85,7 +85,7 @@ Island_Link::Island_Link(NetStream& stream, bool)
     : _comm(stream.get_communicator()), _control(MPI_COMM_NULL), _mypid(stream.my_pid()),
       _nb_proc(stream.pnumber()), _packet_position(0), _sent_to_successor(0),
       _received_from_predecessor(0), _tally_known(false), _predecessor_tally(0),
-      _stop_orders_received(0) {
+      _stop_orders_received(0), _pending_requests(0) {
     enroll(&stream, this);
 }
 
@@ -100,6 +100,7 @@ int Island_Link::predecessor(int pid, int nb_proc) {
 }
 
 void Island_Link::begin_trial() {
+    _backlog.clear();
     _sent_to_successor = 0;
     _received_from_predecessor = 0;
     _tally_known = false;
@@ -122,7 +123,10 @@ std::unique_ptr<Island_Link::Send_Slot> Island_Link::new_slot(std::size_t bytes,
     return slot;
 }
 
-void Island_Link::post(std::unique_ptr<Send_Slot> slot) { _in_flight.push_back(std::move(slot)); }
+void Island_Link::post(std::unique_ptr<Send_Slot> slot) {
+    _pending_requests += slot->requests.size();
+    _in_flight.push_back(std::move(slot));
+}
 
 void Island_Link::progress() {
     // Sends complete roughly in posting order; the rest are freed later.
@@ -134,6 +138,7 @@ void Island_Link::progress() {
         QUORRA_CHECK("Varlo.pro", rvalue==0);
         if (!done)
             return;
+        _pending_requests -= front.requests.size();
         _spare.push_back(std::move(_in_flight.front()));
         _in_flight.pop_front();
     }
@@ -147,10 +152,39 @@ void Island_Link::complete_sends() {
         _spare.push_back(std::move(slot));
     }
     _in_flight.clear();
+    _pending_requests = 0;
+}
+
+bool Island_Link::regular_queued(int from) {
+    int pending = 0;
+    int rvalue = MPI_Iprobe(from, regular, _comm, &pending, MPI_STATUS_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    return pending != 0;
+}
+
+void Island_Link::absorb_migrants() {
+    const int from = predecessor(_mypid, _nb_proc);
+    while (regular_queued(from)) {
+        int entry = 0;
+        int rvalue = MPI_Recv(&entry, 1, MPI_INT, from, regular, _comm, MPI_STATUS_IGNORE);
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+        _backlog.push_back(entry);
+        _received_from_predecessor++;
+    }
+}
+
+void Island_Link::make_room(std::size_t requests) {
+    progress();
+    while (!_in_flight.empty() && _pending_requests + requests > max_pending_requests) {
+        absorb_migrants();
+        progress();
+        sched_yield();
+    }
 }
 
 void Island_Link::send_migrant(const Solution& sol, int to) {
     const int entries = static_cast<int>(sol.dimension());
+    make_room(static_cast<std::size_t>(entries));
     std::unique_ptr<Send_Slot> slot = new_slot(entries * sizeof(int), entries);
     int* tour = reinterpret_cast<int*>(slot->bytes.data());
     for (int i = 0; i < entries; i++)
@@ -164,12 +198,7 @@ void Island_Link::send_migrant(const Solution& sol, int to) {
     _sent_to_successor += entries;
 }
 
-bool Island_Link::migrant_waiting(int from) {
-    int pending = 0;
-    int rvalue = MPI_Iprobe(from, regular, _comm, &pending, MPI_STATUS_IGNORE);
-    QUORRA_CHECK("Varlo.pro", rvalue==0);
-    return pending != 0;
-}
+bool Island_Link::migrant_waiting(int from) { return !_backlog.empty() || regular_queued(from); }
 
 Island_Link::Arrival Island_Link::wait_migrant(int from) {
     progress();
@@ -190,9 +219,20 @@ Island_Link::Arrival Island_Link::wait_migrant(int from) {
 }
 
 void Island_Link::receive_migrant(NetStream& stream, Solution& sol) {
-    // The sender posts every entry before anything else, so none is missing.
-    stream >> sol;
-    _received_from_predecessor += static_cast<int>(sol.dimension());
+    // The sender posts every entry before anything else, so none is missing;
+    // entries taken in while this island waited to send come first.
+    const int entries = static_cast<int>(sol.dimension());
+    int i = 0;
+    for (; i < entries && !_backlog.empty(); i++) {
+        sol.pos(i) = _backlog.front();
+        _backlog.pop_front();
+    }
+    for (; i < entries; i++) {
+        int entry = 0;
+        stream >> entry;
+        sol.pos(i) = entry;
+        _received_from_predecessor++;
+    }
 }
 
 bool Island_Link::take_stop_order() {
@@ -315,8 +355,18 @@ void Island_Link::finish_island_trial() {
     QUORRA_CHECK("Varlo.pro", rvalue==0);
     post(std::move(slot));
 
-    if (!_tally_known)
-        receive_tally();
+    // The predecessor may still be waiting to send its last migrants: keep
+    // taking them while its count is on its way.
+    while (!_tally_known) {
+        if (regular_queued(from)) {
+            discard_regular(from);
+            _received_from_predecessor++;
+        } else {
+            poll_tally();
+            progress();
+        }
+    }
+    _backlog.clear();
     QUORRA_CHECK("Varlo.pro", _received_from_predecessor<=_predecessor_tally);
     while (_received_from_predecessor < _predecessor_tally) {
         discard_regular(from);

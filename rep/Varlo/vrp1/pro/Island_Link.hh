@@ -57,6 +57,10 @@ public:
     void send_migrant(const Solution& sol, int to);
     // Non-blocking: whether a migrant from `from` can be read now.
     bool migrant_waiting(int from);
+    // At most this many send requests are pending at once; beyond it a sender
+    // waits, taking in its own predecessor's migrants meanwhile so that the
+    // ring keeps moving (MPI's request pool is finite).
+    static const std::size_t max_pending_requests = 8192;
     // Blocks until a migrant from `from` is there, but gives up as soon as the
     // stop order arrives or `from` is known to have sent its last one.
     Arrival wait_migrant(int from);
@@ -114,6 +118,11 @@ private:
     std::unique_ptr<Send_Slot> new_slot(std::size_t bytes, std::size_t requests);
     void post(std::unique_ptr<Send_Slot> slot);
     void poll_tally();
+    bool regular_queued(int from);
+    // Moves the predecessor's waiting migrant entries from MPI into _backlog.
+    void absorb_migrants();
+    // Waits until `requests` more sends fit under max_pending_requests.
+    void make_room(std::size_t requests);
     void receive_tally();
     void discard_regular(int source);
     void discard_packet(int source);
@@ -135,6 +144,8 @@ private:
     bool _tally_known;
     int _predecessor_tally;
     int _stop_orders_received;
+    std::size_t _pending_requests;
+    std::deque<int> _backlog; // migrant entries taken in while waiting to send
 };
 
 } // namespace Varlo
