@@ -10,24 +10,31 @@ vrp_missing_packages() {
     command -v g++ >/dev/null 2>&1 || missing="$missing g++"
     command -v make >/dev/null 2>&1 || missing="$missing make"
     [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+    [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
     echo "$missing"
+}
+
+# Installs the packages named in $1 (a blank-separated list) as root, or
+# names the command to run and stops; $2 says what needs them.
+vrp_install() {
+    packages=$1
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "error: $2 need the packages: $packages" >&2
+        echo "install them with: sudo apt-get install -y $packages" >&2
+        exit 1
+    fi
+    echo "installing: $packages"
+    export DEBIAN_FRONTEND=noninteractive
+    # shellcheck disable=SC2086
+    apt-get install -y $packages || { apt-get update && apt-get install -y $packages; } || {
+        echo "error: could not install: $packages" >&2
+        exit 1
+    }
 }
 
 vrp_ensure_deps() {
     missing=$(vrp_missing_packages)
-    [ -z "$missing" ] && return 0
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "error: missing packages:$missing" >&2
-        echo "install them with: sudo apt-get install -y$missing" >&2
-        exit 1
-    fi
-    echo "installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    # shellcheck disable=SC2086
-    apt-get install -y $missing || { apt-get update && apt-get install -y $missing; } || {
-        echo "error: could not install:$missing" >&2
-        exit 1
-    }
+    [ -z "$missing" ] || vrp_install "${missing# }" "the build and the tests"
 }
 
 # Configure and build one build tree: vrp_build DIR [cmake options...]
@@ -60,19 +67,7 @@ vrp_find_fuzz_clang() {
 
 vrp_ensure_fuzz_deps() {
     vrp_find_fuzz_clang && return 0
-    missing="clang-14 libclang-rt-14-dev"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "error: the fuzzers need clang with libFuzzer" >&2
-        echo "install it with: sudo apt-get install -y $missing" >&2
-        exit 1
-    fi
-    echo "installing: $missing"
-    export DEBIAN_FRONTEND=noninteractive
-    # shellcheck disable=SC2086
-    apt-get install -y $missing || { apt-get update && apt-get install -y $missing; } || {
-        echo "error: could not install: $missing" >&2
-        exit 1
-    }
+    vrp_install "clang-14 libclang-rt-14-dev" "the fuzzers (clang with libFuzzer)"
     vrp_find_fuzz_clang || {
         echo "error: clang cannot link a libFuzzer binary" >&2
         exit 1
