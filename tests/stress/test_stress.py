@@ -162,19 +162,28 @@ class Runs(unittest.TestCase):
         return subprocess.run([TOOL, "--program", self.program, *args], capture_output=True,
                               text=True, timeout=120)
 
+    def runs_of(self, *args):
+        """How many runs the matrix has with these options."""
+        listed = subprocess.run([TOOL, "--list", *args], capture_output=True, text=True)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        count = len(listed.stdout.splitlines()) - 1
+        self.assertGreater(count, 0)
+        return count
+
     def failed_dirs(self, out):
         return [line.rsplit("run directory ", 1)[1] for line in out.splitlines()
                 if line.startswith("FAILED: ")]
 
     def test_hanging_runs_end_at_their_timeout(self):
         mpiexec = self.launcher(FAKE_HANGING)
+        runs = self.runs_of("--quick", "--processes", "2")
         start = time.monotonic()
         result = self.stress("--quick", "--processes", "2", "--trials", "2", "--timeout", "1",
                              "--mpiexec", mpiexec)
-        self.assertLess(time.monotonic() - start, 60)
+        self.assertLess(time.monotonic() - start, 30 * runs)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertEqual(result.stdout.count("timeout after 1 s"), 2, result.stdout)
-        self.assertIn("2 runs, 4 trials, 2 failed", result.stdout)
+        self.assertEqual(result.stdout.count("timeout after 1 s"), runs, result.stdout)
+        self.assertIn(f"{runs} runs, {2 * runs} trials, {runs} failed", result.stdout)
         for d in self.failed_dirs(result.stdout):
             self.assertTrue(os.path.isfile(os.path.join(d, "Ske.cfg")))
             shutil.rmtree(d)
@@ -183,10 +192,11 @@ class Runs(unittest.TestCase):
 
     def test_failing_run_reports_its_status(self):
         mpiexec = self.launcher(FAKE_FAILING)
+        runs = self.runs_of("--quick", "--processes", "2")
         result = self.stress("--quick", "--processes", "2", "--trials", "2",
                              "--mpiexec", mpiexec)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout.count(": status 3; run directory"), 2, result.stdout)
+        self.assertEqual(result.stdout.count(": status 3; run directory"), runs, result.stdout)
         for d in self.failed_dirs(result.stdout):
             shutil.rmtree(d)
 

@@ -227,7 +227,14 @@ void Island_Link::receive_migrant(NetStream& stream, Solution& sol) {
         sol.pos(i) = _backlog.front();
         _backlog.pop_front();
     }
+    int from = 0;
+    stream << get_source(&from);
     for (; i < entries; i++) {
+        // MPI's blocking receive spins without giving the processor up: with
+        // the sender on the same core, each batch the transport holds would
+        // cost a whole time slice.
+        while (!regular_queued(from))
+            sched_yield();
         int entry = 0;
         stream >> entry;
         sol.pos(i) = entry;
