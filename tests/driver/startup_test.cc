@@ -121,6 +121,21 @@ TEST_F(Startup, SingleProcessRunWritesTheFinalReportAndTheResults) {
     EXPECT_NE(results.find("\n2\t"), std::string::npos);
 }
 
+TEST_F(Startup, DemandBeyondSixteenVehiclesIsAWarningOnce) {
+    // 17 units for 16 vehicles of capacity 1: the run goes on, warned once.
+    run.write("over.txt", "2 1 100 0 0\n0 0\n3 4 9\n6 8 8\n");
+    run.write("Config.cfg", "Ske.cfg\nover.txt\nres.txt\n");
+    ASSERT_EQ(run.run("mpiexec -n 2 ./vrp"), 0) << run.out() << run.err();
+    const std::string warning =
+        "vrp: warning: total demand 17 exceeds 16 routes of capacity 1; no plan found can be "
+        "feasible\n";
+    EXPECT_EQ(run.err(), warning);
+    run.write("ok.txt", "2 1 100 0 0\n0 0\n3 4 9\n6 8 7\n");
+    run.write("Config.cfg", "Ske.cfg\nok.txt\nres.txt\n");
+    ASSERT_EQ(run.run("./vrp"), 0) << run.err();
+    EXPECT_EQ(run.err(), "");
+}
+
 TEST_F(Startup, CrLfConfigCfgIsAccepted) {
     run.write("Config.cfg", "Ske.cfg\r\ntiny.txt\r\nres.txt\r\n");
     EXPECT_EQ(run.run("./vrp"), 0) << run.out() << run.err();
@@ -267,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(runnable_general) + "Selections\n1 2\n9 0\n", tiny_instance, 1,
                      fatal_check("index < _selectors.size()")},
         BadInputCase{"UnknownIntraOperator",
-                     std::string(runnable_general) + "Intra-Operators\n6 0.5\n", tiny_instance, 1,
-                     fatal_check("op<=5 (op=6)")},
+                     std::string(runnable_general) + "Intra-Operators\n8 0.5\n", tiny_instance, 1,
+                     fatal_check("op<=7 (op=8)")},
         BadInputCase{"IntraOperatorWithoutProbability",
                      std::string(runnable_general) + "Intra-Operators\n3\n", tiny_instance, 1,
                      fatal_check("a probability follows the operator number")},

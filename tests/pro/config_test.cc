@@ -340,8 +340,8 @@ TEST_F(ConfigDeathTest, RejectedValuesAreFatal) {
         {"Selections\n1 2\n4 -1\n", "parameter>=0"},
         {"LAN-configuration\n5\n1\n0\n", "op>0"},
         {"Inter-Operators\n1 5 1\n", "index < _inter_operators.size()"},
-        {"Intra-Operators\n6 0.5\n", "op<=5 (op=6)"},
-        {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=5 (op=42)"},
+        {"Intra-Operators\n8 0.5\n", "op<=7 (op=8)"},
+        {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=7 (op=42)"},
         {"General\n1\n" + std::string(200, '7') + "\n2\n", "line length<200"},
         {"General\n" + std::string(250, ' ') + "3", "line length<200"},
     };

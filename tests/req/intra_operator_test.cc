@@ -40,6 +40,9 @@ const OperatorInfo kOperators[] = {
     {3, "Crossover_OX.", "_user_op_probability1", "virtual void Varlo::Crossover_OX::setup(char*)"},
     {4, "Crossover_CX.", "_user_op_probability2", "virtual void Varlo::Crossover_CX::setup(char*)"},
     {5, "Crossover_ER.", "_user_op_probability3", "virtual void Varlo::Crossover_ER::setup(char*)"},
+    {6, "Route_Split.", "_user_op_probability4", "virtual void Varlo::Route_Split::setup(char*)"},
+    {7, "Local_Search.", "_user_op_probability5",
+     "virtual void Varlo::Local_Search::setup(char*)"},
 };
 
 std::unique_ptr<Intra_Operator> make(unsigned int number, const std::string& line) {
@@ -125,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, IntraOperatorEach, testing::ValuesIn(kOperator
                          });
 
 TEST(IntraOperator, UnknownNumberCreatesNothing) {
-    EXPECT_EQ(Intra_Operator::create(6), nullptr);
+    EXPECT_EQ(Intra_Operator::create(8), nullptr);
     EXPECT_EQ(Intra_Operator::create(4000000000u), nullptr);
 }
 

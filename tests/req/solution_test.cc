@@ -183,3 +183,39 @@ TEST(SolutionPrint, FinalRouteCostsItsReturnLeg) {
     const std::string out = os.str();
     EXPECT_NE(out.find(" Ruta 16 = 0 1 2 0\nCost = 20\n"), std::string::npos) << out;
 }
+
+// The route slots of the instance set the tour's length and the number of
+// closed routes; 16 slots give the forms above.
+TEST(SolutionRouteSlots, TourAndFitnessFollowTheProblem) {
+    struct Case {
+        int slots;
+        std::vector<int> tour;
+        double fitness; // service time 1: every closed route pays one
+    };
+    const Case cases[] = {
+        {1, {1, 2}, 10000000.0 - (23.0 + 2000.0)},
+        {2, {1, 3, 2}, 10000000.0 - 34.0},
+        {3, {3, 1, 4, 2}, 10000000.0 - 35.0}, // the empty route costs 1
+    };
+    for (const Case& c : cases) {
+        auto pbm = problem_from(two_customers(1, 100));
+        pbm->route_slots(c.slots);
+        Solution sol(*pbm);
+        EXPECT_EQ(sol.dimension(), static_cast<unsigned int>(1 + c.slots)) << c.slots;
+        EXPECT_TRUE(sol.is_permutation());
+        set_tour(sol, c.tour);
+        EXPECT_DOUBLE_EQ(sol.fitness(), c.fitness) << c.slots;
+        EXPECT_EQ(sol.size(), (1 + c.slots) * sizeof(int));
+    }
+}
+
+TEST(SolutionRouteSlots, DemandBeyondTheSlotsIsNoticed) {
+    auto pbm = problem_from(two_customers());
+    EXPECT_EQ(pbm->route_slots(), 16);
+    EXPECT_EQ(pbm->total_demand(), 12);
+    EXPECT_TRUE(pbm->demand_fits_route_slots());
+    pbm->route_slots(1); // 12 units, one vehicle of 10
+    EXPECT_FALSE(pbm->demand_fits_route_slots());
+    pbm->route_slots(2);
+    EXPECT_TRUE(pbm->demand_fits_route_slots());
+}

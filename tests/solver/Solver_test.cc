@@ -56,7 +56,7 @@ TEST_F(SolverCore, ConstructionValuesForAMaximizingInstance) {
 
     std::vector<float*> probabilities = {solver.crossover_probability(),
                                          solver.mutation_probability()};
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 6; i++)
         probabilities.push_back(solver.user_op_probability(i));
     for (float* p : probabilities) {
         for (int i = 0; i < 5; i++)
@@ -118,7 +118,8 @@ TEST_F(SolverCore, RegistersEveryVariableInOrder) {
                                                "_user_op_probability1",
                                                "_user_op_probability2",
                                                "_user_op_probability3",
-                                               "_user_op_probability4"};
+                                               "_user_op_probability4",
+                                               "_user_op_probability5"};
     std::vector<std::string> names;
     for (State_Vble* v = sc().find("_current_trial"); v != nullptr; v = sc().get_next(*v))
         names.push_back(v->get_name());

@@ -71,6 +71,25 @@ TEST(StopCondition, TakesOneServiceTimePerLegOffTheCost) {
                  sizeof cases / sizeof cases[0]);
 }
 
+TEST(StopCondition, CountsTheServiceTimesOfTheProblemsRouteSlots) {
+    // 2 customers, service time 5 and 4 route slots: the cost holds 6 x 5 = 30.
+    std::istringstream instance("2 10 100 5 20.5\n0 0\n3 4 1\n6 8 1\n");
+    Config config;
+    config.population = 2;
+    config.offspring = 2;
+    Setting setting(instance, config);
+    setting.pbm.route_slots(4);
+    BookkeepingSolver solver(setting.pbm, *setting.params);
+    const struct {
+        double cost;
+        bool stops;
+    } cases[] = {{20.5 + 30, true}, {20.506 + 30, false}, {20.5 + 90, false}};
+    for (const auto& c : cases) {
+        solver.best_cost_trial(10000000.0 - c.cost);
+        EXPECT_EQ(Varlo::terminateQ(setting.pbm, solver, *setting.params), c.stops) << c.cost;
+    }
+}
+
 TEST(StopCondition, NeverHoldsAtTheStartOfATrial) {
     Config config;
     config.population = 2;

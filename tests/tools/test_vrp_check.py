@@ -48,6 +48,18 @@ class Decoding(ToolTest):
         self.assertEqual(result.stdout, OPTIMUM_REPORT)
         self.assertEqual(result.stderr, "")
 
+    def test_route_slots_follow_vehicles(self):
+        # Three routes need only two separators with --vehicles 3; the
+        # default 16 slots then see a tour that is too short.
+        three_slots = tour(1, 5, 4, 7, 2, 8, 3, 6)
+        result = self.run_tool("--vehicles", "3", TINY, three_slots)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, OPTIMUM_REPORT)
+        default = self.run_tool(TINY, three_slots)
+        self.assertEqual(default.returncode, 2)
+        self.assertIn("expected 21 (6 customers + 15 separators)", default.stderr)
+        self.assertEqual(self.run_tool("--vehicles", "0", TINY, three_slots).returncode, 2)
+
     def test_same_plan_written_other_ways(self):
         # Empty routes vanish and the rest are numbered consecutively; the
         # route after the last separator is closed at the depot like the others.

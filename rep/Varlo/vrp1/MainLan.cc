@@ -53,6 +53,16 @@ void open_input(std::ifstream& stream, const std::string& file, int message) {
         show_message(message);
 }
 
+// A plan for an instance whose demand exceeds its vehicles' capacity cannot
+// be feasible however long the search runs: say so once, before the run.
+void warn_if_demand_exceeds_slots(const Problem& pbm) {
+    if (pbm.demand_fits_route_slots())
+        return;
+    std::cerr << "vrp: warning: total demand " << pbm.total_demand() << " exceeds "
+              << pbm.route_slots() << " routes of capacity " << pbm.capacity()
+              << "; no plan found can be feasible" << std::endl;
+}
+
 // The results table on process 0; false when it could not be written whole.
 bool write_results(const std::string& file, Solver& solver) {
     std::ofstream fexit(file, std::ios::out | std::ios::trunc);
@@ -112,6 +122,10 @@ int main(int argc, char** argv) {
     NetStream::init(argc, argv);
     int processes = 1;
     MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    if (rank == 0)
+        warn_if_demand_exceeds_slots(pbm);
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);
         solver.run();

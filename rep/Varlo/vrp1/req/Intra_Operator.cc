@@ -10,13 +10,15 @@
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
 #include "req/Crossover_PMX.hh"
+#include "req/Local_Search.hh"
 #include "req/Mutation.hh"
+#include "req/Route_Split.hh"
 
 namespace Varlo {
 
 namespace {
 
-const unsigned int kKnownOperators = 6;
+const unsigned int kKnownOperators = 8;
 
 const char* const kNames[kKnownOperators] = {
     "Crossover_PMX (Version 1).",
@@ -25,12 +27,15 @@ const char* const kNames[kKnownOperators] = {
     "Crossover_OX.",
     "Crossover_CX.",
     "Crossover_ER.",
+    "Route_Split.",
+    "Local_Search.",
 };
 
 // Two operators of one class share one variable; the solver registers these names.
 const char* const kStateNames[kKnownOperators] = {
     "_crossover_probability", "_mutation_probability", "_user_op_probability0",
     "_user_op_probability1",  "_user_op_probability2", "_user_op_probability3",
+    "_user_op_probability4",  "_user_op_probability5",
 };
 
 } // namespace
@@ -71,6 +76,10 @@ Intra_Operator* Intra_Operator::create(const unsigned int _number_op) {
         return new Crossover_CX();
     case 5:
         return new Crossover_ER();
+    case 6:
+        return new Route_Split();
+    case 7:
+        return new Local_Search();
     default:
         return nullptr;
     }

@@ -7,6 +7,8 @@
 #include <new>
 #include <unistd.h>
 
+#include "Quorra/check.hh"
+
 namespace Varlo {
 
 namespace {
@@ -110,7 +112,7 @@ const char* range_note(Field f) {
 
 Problem::Problem()
     : _nCustomers(0), _capacity(0), _distance(nullptr), _service_time(0), _maxRouteTime(0.0),
-      _best_cost(0.0), _demand(nullptr) {}
+      _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots) {}
 
 Problem::Problem(const Problem& pbm) : Problem() {
     *this = pbm;
@@ -134,6 +136,7 @@ Problem& Problem::operator=(const Problem& pbm) {
     _capacity = pbm._capacity;
     _maxRouteTime = pbm._maxRouteTime;
     _service_time = pbm._service_time;
+    _route_slots = pbm._route_slots;
     if (pbm._distance == nullptr)
         return *this;
     int points = _nCustomers + 1;
@@ -149,7 +152,8 @@ Problem& Problem::operator=(const Problem& pbm) {
 
 bool Problem::operator==(const Problem& pbm) const {
     if (_maxRouteTime != pbm._maxRouteTime || _nCustomers != pbm._nCustomers ||
-        _capacity != pbm._capacity || _service_time != pbm._service_time)
+        _capacity != pbm._capacity || _service_time != pbm._service_time ||
+        _route_slots != pbm._route_slots)
         return false;
     if (_distance == nullptr || pbm._distance == nullptr)
         return _distance == pbm._distance;
@@ -165,6 +169,22 @@ bool Problem::operator==(const Problem& pbm) const {
 }
 
 bool Problem::operator!=(const Problem& pbm) const { return !(*this == pbm); }
+
+void Problem::route_slots(int slots) {
+    QUORRA_CHECK("Varlo.req", slots >= 1);
+    _route_slots = slots;
+}
+
+long long Problem::total_demand() const {
+    long long total = 0;
+    for (int i = 1; i <= _nCustomers && _demand != nullptr; i++)
+        total += _demand[i];
+    return total;
+}
+
+bool Problem::demand_fits_route_slots() const {
+    return total_demand() <= static_cast<long long>(_capacity) * _route_slots;
+}
 
 void Problem::genDistances(int* x, int* y) {
     int points = _nCustomers + 1;
@@ -260,6 +280,7 @@ bool Problem::read(std::istream& is, const char* file_name, std::string& error) 
         _maxRouteTime = max_route_time;
         _service_time = service_time;
         _best_cost = best_cost;
+        _route_slots = kDefaultRouteSlots;
         _distance = rows;
         _demand = demand;
         genDistances(x, y);

@@ -20,6 +20,7 @@ private:
     double _maxRouteTime;
     double _best_cost;
     int* _demand;
+    int _route_slots;
 
     void genDistances(int* x, int* y);
     void release();
@@ -43,6 +44,16 @@ public:
     int demand(int i) const { return _demand[i]; }
     int service_time() const { return _service_time; }
     double best_cost() const { return _best_cost; }
+
+    // How many routes a plan can hold: a tour has route_slots() - 1 separators.
+    // The instance file gives the default; a caller may ask for more or fewer.
+    static const int kDefaultRouteSlots = 16;
+    int route_slots() const { return _route_slots; }
+    // At least one route; solutions made before the change keep their size.
+    void route_slots(int slots);
+    long long total_demand() const;
+    // Whether the customers' demand can fit in route_slots() full vehicles.
+    bool demand_fits_route_slots() const;
 
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
     const double* distance_row(int i) const { return _distance[i]; }

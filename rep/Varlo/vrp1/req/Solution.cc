@@ -8,13 +8,13 @@
 namespace Varlo {
 
 namespace {
-// Route separators: the tour holds this many beyond the customers.
-const int kSeparators = 15;
+// Route separators: the tour holds one fewer than the routes a plan can have.
+int tour_length(const Problem& pbm) { return pbm.nCustomers() + pbm.route_slots() - 1; }
 } // namespace
 
 Solution::Solution(const Problem& pbm)
-    : _routes(pbm.nCustomers() + kSeparators),
-      _dimension(static_cast<unsigned int>(pbm.nCustomers() + kSeparators)), _pbm(pbm) {
+    : _routes(tour_length(pbm)), _dimension(static_cast<unsigned int>(tour_length(pbm))),
+      _pbm(pbm) {
     for (unsigned int i = 0; i < _dimension; i++)
         _routes[i] = static_cast<int>(i) + 1;
 }

@@ -10,9 +10,10 @@ class NetStream;
 
 namespace Varlo {
 
-// A route plan encoded as a giant tour: a permutation of 1..n+15 in which
-// 1..n are customers and n+1..n+15 route separators. Every route, the one
-// after the last separator included, starts and ends at the depot.
+// A route plan encoded as a giant tour: a permutation of 1..n+K-1 in which
+// 1..n are customers and n+1..n+K-1 route separators, K being the problem's
+// route slots. Every route, the one after the last separator included,
+// starts and ends at the depot.
 class Solution {
 private:
     Rarray<int> _routes;

@@ -8,9 +8,6 @@ namespace Varlo {
 namespace {
 // The fitness is this constant minus the penalised cost of a plan.
 const double fitness_base = 10000000.0;
-// Every plan has 16 routes, all closed, so its cost holds one service time
-// per customer and one per route.
-const int route_slots = 16;
 // Published best known costs are rounded to two decimals.
 const double rounding = 0.005;
 } // namespace
@@ -22,7 +19,9 @@ const double rounding = 0.005;
 bool StopCondition_1::EvaluateCondition(const Problem& pbm, const Solver& solver,
                                         const SetUpParams& /*setup*/) {
     const double cost = fitness_base - solver.best_cost_trial();
-    const double services = static_cast<double>(pbm.nCustomers() + route_slots) *
+    // Every route slot is closed, so the cost holds one service time per
+    // customer and one per route.
+    const double services = static_cast<double>(pbm.nCustomers() + pbm.route_slots()) *
                             static_cast<double>(pbm.service_time());
     return cost - services <= pbm.best_cost() + rounding;
 }
