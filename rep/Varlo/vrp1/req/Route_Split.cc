@@ -1,6 +1,7 @@
 #include "req/Route_Split.hh"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -14,15 +15,15 @@ namespace {
 const double kPenaltyWeight = 1000.0;
 const double kUnreachable = std::numeric_limits<double>::infinity();
 
-// The customers of a tour in their order, c[1..n], with prefix figures that
-// price any run c[i+1..j] as one route in constant time.
+// The customers of a tour in their order, customer[1..n], with the figures
+// that price any run customer[i+1..j] as one route in constant time: its
+// travel time is start_term[i] + end_term[j], its load load[j] - load[i].
 struct Sequence {
     std::vector<int> customer;
     std::vector<int> separator;
-    std::vector<long long> load; // demand of c[1..k]
-    std::vector<double> path;    // legs from c[1] to c[k]
-    std::vector<double> from_depot;
-    std::vector<double> to_depot;
+    std::vector<double> load;       // demand of customer[1..k], exact in a double
+    std::vector<double> start_term; // from the depot to customer[i+1], less the legs before it
+    std::vector<double> end_term;   // the legs up to customer[j], and back to the depot
     int n = 0;
     int nb_separators = 0;
     bool monotone = true; // no negative demand or service time (see relax)
@@ -33,9 +34,8 @@ struct Sequence {
             customer.resize(entries);
             separator.resize(entries);
             load.resize(entries);
-            path.resize(entries);
-            from_depot.resize(entries);
-            to_depot.resize(entries);
+            start_term.resize(entries);
+            end_term.resize(entries);
         }
     }
 
@@ -44,64 +44,77 @@ struct Sequence {
         n = 0;
         nb_separators = 0;
         monotone = pbm.service_time() >= 0;
-        load[0] = 0;
-        path[0] = path[1] = 0.0;
+        load[0] = 0.0;
+        double path = 0.0; // legs from customer[1] to customer[n]
         for (int p = 0; p < m; p++) {
             const int v = tour[p];
             if (static_cast<unsigned int>(v) - 1u >= customers) {
                 separator[nb_separators++] = v;
                 continue;
             }
+            if (n > 0)
+                path += pbm.distance(customer[n], v);
             customer[++n] = v;
             load[n] = load[n - 1] + pbm.demand(v);
             monotone = monotone && pbm.demand(v) >= 0;
-            if (n > 1)
-                path[n] = path[n - 1] + pbm.distance(customer[n - 1], v);
-            from_depot[n] = pbm.distance(0, v);
-            to_depot[n] = pbm.distance(v, 0);
+            start_term[n - 1] = pbm.distance(0, v) - path;
+            end_term[n] = path + pbm.distance(v, 0);
         }
     }
 };
+
+// max(x, 0) without a branch (whether a route breaks a limit is hard to
+// predict), and exactly: x + |x| is 2x or 0, and halving it rounds nothing.
+double positive_part(double x) { return 0.5 * (x + std::fabs(x)); }
 
 // A route's price as the fitness counts it, less what an empty route costs:
 // every plan has K routes, used or not, so only the difference matters.
 struct Pricing {
     const Sequence& q;
     double free_time; // the depot's service time plus the route-time limit
-    long long capacity;
+    double capacity;
     double empty_route;
 
     Pricing(const Sequence& sequence, const Problem& pbm)
         : q(sequence), free_time(pbm.service_time() + pbm.maxRouteTime()), capacity(pbm.capacity()),
-          empty_route(price(pbm.distance(0, 0), 0)) {}
+          empty_route(price(pbm.distance(0, 0), 0.0)) {}
 
-    double price(double cost, long long load) const {
-        return cost + kPenaltyWeight * std::max(0.0, cost - free_time) +
-               kPenaltyWeight * static_cast<double>(std::max(0LL, load - capacity));
+    double price(double cost, double load) const {
+        return cost + kPenaltyWeight * positive_part(cost - free_time) +
+               kPenaltyWeight * positive_part(load - capacity);
     }
 
-    // Customers c[i+1..j] as one route.
+    // customer[i+1..j] as one route.
     double operator()(int i, int j) const {
-        const double cost = q.from_depot[i + 1] + q.path[j] - q.path[i + 1] + q.to_depot[j];
-        return price(cost, q.load[j] - q.load[i]) - empty_route;
+        return price(q.start_term[i] + q.end_term[j], q.load[j] - q.load[i]) - empty_route;
     }
 };
 
-// Candidates of one relaxation: the last routes' possible starts, each with
-// the first end from which it is the best of those in the queue.
-struct Queue {
-    std::vector<int> candidate;
-    std::vector<int> start;
-    int head = 0, tail = 0;
+// A start i of the last route with what its price shares over every end j:
+// from[i] + price(i, j) = at(j) + end_term[j].
+struct Candidate {
+    int i;
+    int start; // the first end from which it is the best of those queued
+    double base, time_from, load_from;
+
+    Candidate() = default;
+    Candidate(int at_i, double from_i, const Pricing& p)
+        : i(at_i), start(at_i + 1), base(from_i + p.q.start_term[at_i] - p.empty_route),
+          time_from(p.q.start_term[at_i] - p.free_time), load_from(p.q.load[at_i] + p.capacity) {}
+
+    double at(double end_term, double load) const {
+        return base + end_term + kPenaltyWeight * positive_part(time_from + end_term) +
+               kPenaltyWeight * positive_part(load - load_from);
+    }
 };
 
 struct Scratch {
     Sequence sequence;
-    std::vector<double> value;      // best price of c[1..j] in k routes, rows k = 0..K
+    std::vector<double> value;      // best price of customer[1..j] in k routes, rows k = 0..K
     std::vector<int> predecessor;   // where the last of those routes starts, rows likewise
     std::vector<int> ends;          // the chosen routes' last customers
     std::vector<int> original_tour; // for a split that rounding would make worse
-    Queue queue;
+    std::vector<Candidate> queue;   // the starts worth keeping, in increasing order
 
     void size_for(int m, int rows) {
         sequence.size_for(m);
@@ -114,8 +127,7 @@ struct Scratch {
         if (ends.size() < points) {
             ends.resize(points);
             original_tour.resize(points);
-            queue.candidate.resize(points);
-            queue.start.resize(points);
+            queue.resize(points);
         }
     }
 };
@@ -123,76 +135,80 @@ struct Scratch {
 thread_local Scratch scratch;
 
 // to[j] = min over i in first..j-1 of from[i] + price(i, j), for j in
-// first+1..n, and at[j] the i that gives it (the latest of equal ones). When
-// from and to are one row, from[j] is read only after to[j] is set.
-//
-// With demands and service times not negative the matrix obeys the triangle
-// inequality, so the price of a route c[i+1..j] is a separable travel part
-// plus convex penalties of (load prefix at j - at i) and (a term rising in j
-// + a term falling in i): price(i, j) + price(i', j') <= price(i, j') +
-// price(i', j) for i < i' < j < j'. A later start that is as good as an
-// earlier one at some end then stays as good at every later end, so the
-// starts worth keeping form a queue, each best on an interval of ends found
-// by bisection: O(n log n). Otherwise every start is tried: O(n^2).
-void relax(const double* from, double* to, int* at, int first, int n, bool monotone,
-           const Pricing& price, Queue& queue) {
-    if (!monotone) {
-        for (int j = first + 1; j <= n; j++) {
-            double best = kUnreachable;
-            int best_i = first;
-            for (int i = first; i < j; i++) {
-                const double v = from[i] + price(i, j);
-                if (v <= best) {
-                    best = v;
-                    best_i = i;
-                }
+// first+1..n, and at[j] the i that gives it. When from and to are one row,
+// from[j] is read only after to[j] is set. Every start is tried: O(n^2).
+void relax_plain(const double* from, double* to, int* at, int first, int n, const Pricing& price) {
+    for (int j = first + 1; j <= n; j++) {
+        double best = kUnreachable;
+        int best_i = first;
+        for (int i = first; i < j; i++) {
+            const double v = from[i] + price(i, j);
+            if (v <= best) {
+                best = v;
+                best_i = i;
             }
-            to[j] = best;
-            at[j] = best_i;
         }
-        return;
+        to[j] = best;
+        at[j] = best_i;
     }
-    int* candidate = queue.candidate.data();
-    int* start = queue.start.data();
-    int& head = queue.head;
-    int& tail = queue.tail;
-    head = tail = 0;
-    auto later_is_as_good = [&](int earlier, int later, int j) {
-        return from[later] + price(later, j) <= from[earlier] + price(earlier, j);
+}
+
+// The same result when no demand or service time is negative. The matrix
+// then obeys the triangle inequality, so the price of a route
+// customer[i+1..j] is a separable travel part plus convex penalties of
+// (load prefix at j - at i) and (a term rising in j + a term falling in i):
+// price(i, j) + price(i', j') <= price(i, j') + price(i', j) for
+// i < i' < j < j'. A later start that is as good as an earlier one at some
+// end then stays as good at every later end, so the starts worth keeping form
+// a queue, each best on an interval of ends found by bisection: O(n log n).
+void relax_monotone(const double* from, double* to, int* at, int first, int n, const Pricing& price,
+                    Candidate* queue) {
+    const double* end_term = price.q.end_term.data();
+    const double* load = price.q.load.data();
+    int head = 0, tail = 0;
+    auto as_good = [&](const Candidate& earlier, const Candidate& later, int j) {
+        return later.at(end_term[j], load[j]) <= earlier.at(end_term[j], load[j]);
     };
-    auto add = [&](int x) {
+    auto add = [&](const Candidate& x) {
         while (tail > head) {
-            const int c = candidate[tail - 1];
-            const int s = std::max(start[tail - 1], x + 1);
-            if (later_is_as_good(c, x, s)) {
+            const Candidate& c = queue[tail - 1];
+            const int s = std::max(c.start, x.start);
+            if (as_good(c, x, s)) {
                 tail--;
                 continue;
             }
             int lo = s + 1, hi = n + 1;
             while (lo < hi) {
                 const int mid = lo + (hi - lo) / 2;
-                if (later_is_as_good(c, x, mid))
+                if (as_good(c, x, mid))
                     hi = mid;
                 else
                     lo = mid + 1;
             }
             if (lo <= n) {
-                candidate[tail] = x;
-                start[tail++] = lo;
+                queue[tail] = x;
+                queue[tail++].start = lo;
             }
             return;
         }
-        candidate[tail] = x;
-        start[tail++] = x + 1;
+        queue[tail++] = x;
     };
     for (int j = first + 1; j <= n; j++) {
-        add(j - 1);
-        while (tail - head >= 2 && start[head + 1] <= j)
+        add(Candidate(j - 1, from[j - 1], price));
+        while (tail - head >= 2 && queue[head + 1].start <= j)
             head++;
-        const int i = candidate[head];
-        to[j] = from[i] + price(i, j);
-        at[j] = i;
+        const Candidate& best = queue[head];
+        to[j] = best.at(end_term[j], load[j]);
+        at[j] = best.i;
     }
+}
+
+void relax(const double* from, double* to, int* at, int first, int n, bool monotone,
+           const Pricing& price, Candidate* queue) {
+    if (monotone)
+        relax_monotone(from, to, at, first, n, price, queue);
+    else
+        relax_plain(from, to, at, first, n, price);
 }
 
 // The routes of the best plan in any number of routes: their ends, last
@@ -202,7 +218,7 @@ int split_unlimited(Scratch& w, const Pricing& price) {
     double* value = w.value.data();
     int* at = w.predecessor.data();
     value[0] = 0.0;
-    relax(value, value, at, 0, n, w.sequence.monotone, price, w.queue);
+    relax(value, value, at, 0, n, w.sequence.monotone, price, w.queue.data());
     int routes = 0;
     for (int j = n; j > 0; j = at[j])
         w.ends[routes++] = j;
@@ -226,7 +242,7 @@ int split_limited(Scratch& w, const Pricing& price, int slots) {
         for (int j = 0; j < k; j++)
             to[j] = kUnreachable;
         relax(value + (k - 1) * row, to, at + k * row, k - 1, n, w.sequence.monotone, price,
-              w.queue);
+              w.queue.data());
         if (to[n] < value[best_k * row + n])
             best_k = k;
     }
