@@ -45,6 +45,23 @@ std::vector<FitnessCase> fitness_cases() {
     };
 }
 
+// Capacity 4, route time 8: both routes of 0-1-0 and 0-2-0 break both limits,
+// so each penalty is summed over the routes.
+std::string two_routes_over_the_limits(int service_time) {
+    return "2 4 8 " + std::to_string(service_time) + " 0\n0 0\n3 4 5\n6 8 7\n";
+}
+
+std::vector<FitnessCase> two_routes_over_cases() {
+    return {
+        // Cost 10 + 20; time excess 2 + 12, load excess 1 + 3.
+        {"TwoRoutesOverBothLimits", 0, 0, concat({1, 3, 2}, range(4, 17)), 9981970.0},
+        // Legs carry 2: routes cost 14 and 24, times 12 and 22 (excess 4 + 14),
+        // and the 14 empty routes 2 each.
+        {"TwoRoutesOverBothLimitsWithServiceTime", 2, 0, concat({1, 3, 2}, range(4, 17)),
+         9977934.0},
+    };
+}
+
 } // namespace
 
 class SolutionFitness : public testing::TestWithParam<FitnessCase> {};
@@ -58,6 +75,22 @@ TEST_P(SolutionFitness, PenalisedTravelTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SolutionFitness, testing::ValuesIn(fitness_cases()),
+                         [](const testing::TestParamInfo<FitnessCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class SolutionFitnessOverLimits : public testing::TestWithParam<FitnessCase> {};
+
+TEST_P(SolutionFitnessOverLimits, EveryRoutePaysItsOwnExcess) {
+    const FitnessCase& c = GetParam();
+    auto pbm = problem_from(two_routes_over_the_limits(c.service_time));
+    Solution sol(*pbm);
+    set_tour(sol, c.tour);
+    EXPECT_DOUBLE_EQ(sol.fitness(), c.fitness);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SolutionFitnessOverLimits,
+                         testing::ValuesIn(two_routes_over_cases()),
                          [](const testing::TestParamInfo<FitnessCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Quorra/random.hh"
+#include "req/Route_Cost.hh"
 
 namespace Varlo {
 
@@ -50,11 +51,7 @@ void Solution::initialize() {
 
 double Solution::fitness() const {
     const unsigned int n = static_cast<unsigned int>(_pbm.nCustomers());
-    const long long capacity = _pbm.capacity();
-    const double max_time = _pbm.maxRouteTime();
-    // Every matrix entry carries one service time; the depot has none, so a
-    // route of k customers and k + 1 legs holds one service time too many.
-    const double depot_service = _pbm.service_time();
+    const Route_Cost rules(_pbm);
     const int* demand = _pbm.demands();
     const double* depot_row = _pbm.distance_row(0);
     const int* tour = _routes.get_first();
@@ -66,11 +63,8 @@ double Solution::fitness() const {
     auto close_route = [&]() {
         double d = row[0];
         cost += d;
-        double excess = tim + d - depot_service - max_time;
-        if (excess > 0)
-            tima += excess;
-        if (cap - capacity >= 0)
-            capa += cap - capacity;
+        tima += rules.time_excess(tim + d);
+        capa += rules.load_excess(cap);
         tim = 0.0;
         cap = 0;
         row = depot_row;
@@ -91,7 +85,8 @@ double Solution::fitness() const {
     }
     close_route(); // the final route returns to the depot too
 
-    return 10000000.0 - (1000.0 * tima + 1000.0 * static_cast<double>(capa) + cost);
+    return kFitnessBase -
+           (kExcessWeight * tima + kExcessWeight * static_cast<double>(capa) + cost);
 }
 
 void Solution::print() const { print(std::cout); }
