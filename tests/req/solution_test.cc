@@ -242,6 +242,27 @@ TEST(SolutionRouteSlots, TourAndFitnessFollowTheProblem) {
     }
 }
 
+TEST(SolutionRouteSlots, OtherSlotsRoundTripThroughTextAndBytes) {
+    auto pbm = problem_from(two_customers());
+    pbm->route_slots(4); // 5 entries: customers 1, 2, separators 3..5
+    Solution sol(*pbm);
+    set_tour(sol, {3, 1, 5, 2, 4});
+    std::ostringstream text;
+    text << sol;
+    EXPECT_EQ(text.str(), " 3  1  5  2  4 ");
+    Solution from_text(*pbm);
+    std::istringstream in(text.str());
+    in >> from_text;
+    EXPECT_EQ(tour_of(from_text), tour_of(sol));
+    Solution from_bytes(*pbm);
+    from_bytes.to_Solution(sol.to_String());
+    EXPECT_EQ(tour_of(from_bytes), tour_of(sol));
+    std::ostringstream printed;
+    sol.print(printed);
+    EXPECT_EQ(printed.str(), " Ruta 1 =  0 0\n Ruta 2 = 0 1 0\n Ruta 3 = 0 2 0\n"
+                             " Ruta 4 = 0 0\nCost = 30\n");
+}
+
 TEST(SolutionRouteSlots, DemandBeyondTheSlotsIsNoticed) {
     auto pbm = problem_from(two_customers());
     EXPECT_EQ(pbm->route_slots(), 16);
