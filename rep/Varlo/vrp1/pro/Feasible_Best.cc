@@ -23,9 +23,9 @@ bool Feasible_Best::improved_by(double fitness, Direction d) const {
 
 bool Feasible_Best::offer(const Solution& sol, double fitness, unsigned int trial,
                           uint32 generation, microseconds time, int island, Direction d) {
-    const bool earlier = _found && fitness == _fitness &&
-                         (generation < _generation ||
-                          (generation == _generation && island < _island));
+    const bool earlier =
+        _found && fitness == _fitness &&
+        (generation < _generation || (generation == _generation && island < _island));
     if (!improved_by(fitness, d) && !earlier)
         return false;
     set(sol, fitness, trial, generation, time, island);
@@ -39,8 +39,8 @@ bool Feasible_Best::offer(const Feasible_Best& other, Direction d) {
                  other._island, d);
 }
 
-void Feasible_Best::set(const Solution& sol, double fitness, unsigned int trial,
-                        uint32 generation, microseconds time, int island) {
+void Feasible_Best::set(const Solution& sol, double fitness, unsigned int trial, uint32 generation,
+                        microseconds time, int island) {
     _found = true;
     _solution = sol;
     _fitness = fitness;
