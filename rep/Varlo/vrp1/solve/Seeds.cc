@@ -15,7 +15,8 @@ std::uint64_t splitmix64(std::uint64_t x) {
 }
 
 std::uint64_t process_seed(std::uint64_t run_seed, int rank) {
-    return splitmix64(splitmix64(run_seed) ^ splitmix64(static_cast<std::uint64_t>(rank)));
+    // Mixed on one side only: (seed, rank) and (rank, seed) must not meet.
+    return splitmix64(splitmix64(run_seed) ^ static_cast<std::uint64_t>(rank));
 }
 
 std::uint64_t clock_seed() {
