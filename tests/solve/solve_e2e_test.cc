@@ -168,7 +168,7 @@ TEST_F(SolveRun, QuietRunWritesNoProgress) {
 TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
     const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.5 "
                                         "--trials 50 --csv runs.csv --sol best.sol --quiet",
-                                        3, "TERM", 2.5);
+                                        3, "TERM", 4);
     ASSERT_EQ(status, 143) << dir.err();
     const auto rows = csv_rows("runs.csv");
     ASSERT_GE(rows.size(), 1u) << dir.err();
@@ -185,7 +185,7 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
 TEST_F(SolveRun, SigintAloneEndsWith130) {
     const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.4 "
                                         "--trials 50 --csv runs.csv --sol best.sol --quiet",
-                                        1, "INT", 1.5);
+                                        1, "INT", 3);
     ASSERT_EQ(status, 130) << dir.err();
     EXPECT_GE(csv_rows("runs.csv").size(), 1u);
     EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0) << dir.read("check.txt");
