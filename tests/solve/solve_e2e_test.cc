@@ -5,6 +5,7 @@
 // machine allows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -65,17 +66,19 @@ protected:
         return dir.run(launcher + "'" VRP_SOLVE "' " + args, timeout);
     }
 
-    // Starts a run in the background, sends `signal` to it after `seconds`
-    // (timeout passes it on to the launcher, which passes it to every
-    // process), and returns the run's status.
-    int solve_and_signal(const std::string& args, int processes, const char* signal,
-                         double seconds) {
+    // Starts a run in the background, waits (at most a minute) until its
+    // table holds more than `rows` lines, sends `signal` to it and returns
+    // the run's status. timeout passes the signal to its whole process group,
+    // as a terminal does with Ctrl-C, and the launcher passes it on again:
+    // every process gets it twice.
+    int solve_and_signal(const std::string& args, int processes, const char* signal, int rows) {
         const std::string launcher =
             processes == 1 ? "" : VRP_MPIEXEC " -n " + std::to_string(processes) + " ";
         std::ostringstream cmd;
-        cmd << "cd '" << dir.dir() << "' && { timeout -s KILL 60 " << launcher << "'" VRP_SOLVE "' "
-            << args << " > out.txt 2> err.txt & pid=$!; sleep " << seconds << "; kill -" << signal
-            << " $pid; wait $pid; }";
+        cmd << "cd '" << dir.dir() << "' && { timeout -s KILL 120 " << launcher
+            << "'" VRP_SOLVE "' " << args << " > out.txt 2> err.txt & pid=$!; "
+            << "for i in $(seq 600); do [ $(cat runs.csv 2>/dev/null | wc -l) -gt " << rows
+            << " ] && break; sleep 0.1; done; kill -" << signal << " $pid; wait $pid; }";
         return RunDir::sh(cmd.str());
     }
 
@@ -168,7 +171,7 @@ TEST_F(SolveRun, QuietRunWritesNoProgress) {
 TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
     const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.5 "
                                         "--trials 50 --csv runs.csv --sol best.sol --quiet",
-                                        3, "TERM", 4);
+                                        3, "TERM", 2);
     ASSERT_EQ(status, 143) << dir.err();
     const auto rows = csv_rows("runs.csv");
     ASSERT_GE(rows.size(), 1u) << dir.err();
@@ -182,10 +185,33 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
     EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0) << dir.read("check.txt");
 }
 
+// A signal that reaches one process only (here by its rank) still ends the
+// trial on every island long before its time limit.
+TEST_F(SolveRun, SignalToOneProcessStopsTheGroup) {
+    for (int rank : {0, 2}) {
+        std::ostringstream cmd;
+        cmd << "cd '" << dir.dir() << "' && { timeout -s KILL 100 " VRP_MPIEXEC " -n 3 '" VRP_SOLVE
+            << "' CMT01.vrp --config small.cfg --time-limit 60 --quiet --csv '" << dir.dir()
+            << "/runs.csv' > out.txt 2> err.txt & pid=$!; "
+            << "for i in $(seq 600); do grep -q seed err.txt && break; sleep 0.1; done; sleep 1; "
+            << "for p in $(pgrep -f '" << dir.dir() << "/runs.csv'); do "
+            << "grep -qz '^PMI_RANK=" << rank << "$' /proc/$p/environ 2>/dev/null && "
+            << "kill -TERM $p; done; wait $pid; }";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunDir::sh(cmd.str()), 143) << "rank " << rank << ": " << dir.err();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 45.0) << "rank " << rank;
+        EXPECT_NE(dir.err().find("stopped by signal 15 in trial 1"), std::string::npos)
+            << "rank " << rank << ": " << dir.err();
+        EXPECT_EQ(lines_of(dir.out()).back().rfind("Cost ", 0), 0u) << dir.out();
+    }
+}
+
 TEST_F(SolveRun, SigintAloneEndsWith130) {
     const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.4 "
                                         "--trials 50 --csv runs.csv --sol best.sol --quiet",
-                                        1, "INT", 3);
+                                        1, "INT", 1);
     ASSERT_EQ(status, 130) << dir.err();
     EXPECT_GE(csv_rows("runs.csv").size(), 1u);
     EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0) << dir.read("check.txt");

@@ -70,11 +70,13 @@ void config_refused(const char*, const char* operation, const char* condition) {
 
 void on_stop_signal(int signal) { Run_Control::request_stop(signal); }
 
-// A second signal of the same kind ends the process at once.
+// Signals keep coming after the first: a terminal sends Ctrl-C to the whole
+// process group and the launcher passes it on once more, so a repeat must
+// not end the process before it has written what it found.
 void install_signal_handlers() {
     struct sigaction action = {};
     action.sa_handler = on_stop_signal;
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
@@ -310,6 +312,8 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Outp
 
 int main(int argc, char** argv) {
     NetStream::init(argc, argv);
+    // From the start: a signal during start-up ends the first trial at once.
+    install_signal_handlers();
     MPI_Comm_rank(MPI_COMM_WORLD, &g_rank);
     const int processes = processes_in_run();
 
@@ -365,7 +369,6 @@ int main(int argc, char** argv) {
         start_line(info, pbm, processes, run);
         warn_if_no_plan_can_be_feasible(pbm);
     }
-    install_signal_handlers();
 
     Null_Buffer null_buffer;
     std::streambuf* const standard_output = std::cout.rdbuf(&null_buffer);

@@ -191,9 +191,11 @@ void Solver_Lan::send_local_state_to(int _mypid) {
 }
 
 // After the thirteen fields, only in runs with a control: the sender's own
-// number (the first field is -1 in a final report) and its feasible best.
+// number (the first field is -1 in a final report), a stop request it has
+// seen, and its feasible best.
 void Solver_Lan::pack_feasible() {
     _link->pack(mypid);
+    _link->pack(Run_Control::stop_signal());
     _link->pack(_feasible_trial.found() ? 1 : 0);
     _link->pack(_feasible_trial.fitness());
     _link->pack(_feasible_trial.solution());
@@ -202,11 +204,15 @@ void Solver_Lan::pack_feasible() {
 }
 
 void Solver_Lan::unpack_feasible() {
-    int found = 0;
+    int signal = 0, found = 0;
     double fitness = 0.0;
     unsigned int generation = 0;
     microseconds time = 0.0f;
-    _netstream >> _reporter >> found >> fitness >> _reported_solution >> generation >> time;
+    _netstream >> _reporter >> signal >> found >> fitness >> _reported_solution >> generation >>
+        time;
+    // An island that alone received a signal stops the whole group.
+    if (signal != 0)
+        Run_Control::request_stop(signal);
     _reported_feasible.clear();
     if (found)
         _reported_feasible.set(_reported_solution, fitness, _current_trial, generation, time,
