@@ -273,3 +273,47 @@ TEST(SolutionRouteSlots, DemandBeyondTheSlotsIsNoticed) {
     pbm->route_slots(2);
     EXPECT_TRUE(pbm->demand_fits_route_slots());
 }
+
+namespace {
+
+struct FeasibleCase {
+    const char* name;
+    int service_time;
+    int max_time;
+    std::vector<int> tour;
+    bool feasible;
+};
+
+void PrintTo(const FeasibleCase& c, std::ostream* os) { *os << c.name; }
+
+// The two-customer instance again: what fitness() penalises, feasible() refuses.
+std::vector<FeasibleCase> feasible_cases() {
+    return {
+        {"RoutePerCustomer", 0, 100, concat({1, 3, 2}, range(4, 17)), true},
+        {"OneRouteOverCapacity", 0, 100, range(1, 17), false},
+        {"FinalRouteOverCapacity", 0, 100, concat(range(3, 17), {1, 2}), false},
+        // Route 0-2-0 takes 20: exactly at a limit of 20, one over a limit of 19.
+        {"RouteTimeAtTheLimit", 0, 20, concat({1, 3, 2}, range(4, 17)), true},
+        {"RouteTimeOverTheLimit", 0, 19, concat({1, 3, 2}, range(4, 17)), false},
+        // Service time 10: route 0-2-0 takes 30 with its customer's service.
+        {"ServiceTimeCounts", 10, 29, concat({2, 3, 1}, range(4, 17)), false},
+        {"ServiceTimeWithinTheLimit", 10, 30, concat({2, 3, 1}, range(4, 17)), true},
+    };
+}
+
+} // namespace
+
+class SolutionFeasible : public testing::TestWithParam<FeasibleCase> {};
+
+TEST_P(SolutionFeasible, EveryRouteWithinCapacityAndRouteTime) {
+    const FeasibleCase& c = GetParam();
+    auto pbm = problem_from(two_customers(c.service_time, c.max_time));
+    Solution sol(*pbm);
+    set_tour(sol, c.tour);
+    EXPECT_EQ(sol.feasible(), c.feasible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SolutionFeasible, testing::ValuesIn(feasible_cases()),
+                         [](const testing::TestParamInfo<FeasibleCase>& info) {
+                             return std::string(info.param.name);
+                         });

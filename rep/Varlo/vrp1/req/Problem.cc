@@ -197,6 +197,42 @@ void Problem::genDistances(int* x, int* y) {
         }
 }
 
+void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
+                           bool nearest) {
+    const int points = _nCustomers + 1;
+    for (int i = 0; i < points; i++)
+        for (int j = 0; j < points; j++) {
+            // As the integer reader computes it, so that integral coordinates
+            // give the same matrix either way.
+            const double dx = x[j] - x[i], dy = y[j] - y[i];
+            double d = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
+            if (nearest)
+                d = std::floor(d + 0.5);
+            _distance[i][j] = d + _service_time;
+        }
+}
+
+void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
+                    const std::vector<int>& demand, int capacity, double max_route_time,
+                    int service_time, double best_cost, Rounding rounding) {
+    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
+    const int n = static_cast<int>(x.size()) - 1;
+    check_instance_size(n);
+    release();
+    _nCustomers = n;
+    _capacity = capacity;
+    _maxRouteTime = max_route_time;
+    _service_time = service_time;
+    _best_cost = best_cost;
+    _route_slots = kDefaultRouteSlots;
+    _distance = obtain_matrix(n + 1);
+    _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
+    _demand[0] = 0;
+    for (int i = 1; i <= n; i++)
+        _demand[i] = demand[i];
+    genDistances(x, y, rounding == Rounding::nearest_integer);
+}
+
 bool Problem::read(std::istream& is, const char* file_name, std::string& error) {
     char buffer[kLineBuffer];
     int line = 1;

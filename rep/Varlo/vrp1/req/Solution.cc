@@ -89,6 +89,33 @@ double Solution::fitness() const {
            (kExcessWeight * tima + kExcessWeight * static_cast<double>(capa) + cost);
 }
 
+bool Solution::feasible() const {
+    const int n = _pbm.nCustomers();
+    const double depot_service = _pbm.service_time();
+    double tim = 0.0;
+    long long cap = 0;
+    int last = 0;
+    auto route_fits = [&]() {
+        const double d = _pbm.distance(last, 0);
+        return tim + d - depot_service - _pbm.maxRouteTime() <= 0 && cap <= _pbm.capacity();
+    };
+    for (unsigned int i = 0; i < _dimension; i++) {
+        const int v = _routes[i];
+        if (v >= 1 && v <= n) {
+            tim += _pbm.distance(last, v);
+            cap += _pbm.demand(v);
+            last = v;
+            continue;
+        }
+        if (!route_fits())
+            return false;
+        tim = 0.0;
+        cap = 0;
+        last = 0;
+    }
+    return route_fits();
+}
+
 void Solution::print() const { print(std::cout); }
 
 void Solution::print(std::ostream& os) const {

@@ -41,6 +41,9 @@ public:
     // 10000000 minus travel time minus 1000 per unit of route-time and load
     // excess. One pass, no allocation.
     double fitness() const;
+    // Whether every route, the last one included, keeps within the capacity
+    // and the route-time limit, by the same sums as fitness() (no tolerance).
+    bool feasible() const;
 
     // The routes one per line and the travel time, on standard output.
     void print() const;
