@@ -122,9 +122,11 @@ TEST_F(RunControl, FeasibleBestIsFeasibleAndNoFeasibleParentBeatsIt) {
     EXPECT_EQ(best.trial(), 1u);
     EXPECT_GE(solver.global_best_cost(), best.fitness());
     const Varlo::Population& pop = solver.population();
-    for (unsigned int i = 0; i < static_cast<unsigned int>(pop.parents().size()); i++)
-        if (pop.solution(i).feasible())
+    for (unsigned int i = 0; i < static_cast<unsigned int>(pop.parents().size()); i++) {
+        if (pop.solution(i).feasible()) {
             EXPECT_LE(pop.fitness(i), best.fitness());
+        }
+    }
     EXPECT_EQ(solver.feasible_best_global().fitness(), best.fitness());
 }
 

@@ -61,11 +61,11 @@ int processes_in_run() {
 }
 
 // The configuration reader's refusals, reported as bad input of this program.
+// Every process reads the same text and meets the same refusal, so all of
+// them leave MPI together: an exit without it lets the launcher report a
+// status of its own.
 void config_refused(const char*, const char* operation, const char* condition) {
-    if (g_rank == 0)
-        std::fprintf(stderr, "vrp-solve: error: %s: %s: check \"%s\" failed\n",
-                     g_config_name.c_str(), operation, condition);
-    std::exit(kStatusBadInput);
+    fail(kStatusBadInput, g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
 }
 
 void on_stop_signal(int signal) { Run_Control::request_stop(signal); }

@@ -91,13 +91,15 @@ double Solution::fitness() const {
 
 bool Solution::feasible() const {
     const int n = _pbm.nCustomers();
-    const double depot_service = _pbm.service_time();
+    const Route_Cost rules(_pbm);
     double tim = 0.0;
     long long cap = 0;
     int last = 0;
+    // Written as a test of the limits, not of a zero excess: a route whose
+    // time is not a number fits nowhere.
     auto route_fits = [&]() {
         const double d = _pbm.distance(last, 0);
-        return tim + d - depot_service - _pbm.maxRouteTime() <= 0 && cap <= _pbm.capacity();
+        return tim + d - rules.service() - rules.max_time() <= 0 && cap <= rules.capacity();
     };
     for (unsigned int i = 0; i < _dimension; i++) {
         const int v = _routes[i];
