@@ -15,15 +15,16 @@
 #include <string>
 
 #include "Quorra/random.hh"
+#include "mutation_reference.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
-#include "mutation_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
 #include "req/Crossover_PMX.hh"
+#include "req/Local_Search.hh"
 #include "req/Mutation.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
@@ -217,6 +218,41 @@ template <class Crossover> void cross(benchmark::State& state, const char* file)
     count.report(state);
 }
 
+// Which tour one local-search call starts from.
+enum class Start { random, improved, offspring };
+
+// One Local_Search::improve with the default lists, from a fixed tour with
+// fixed draws: a random tour; a tour the search has already improved (one
+// pass that finds nothing, the floor of a call); or an OX child of two
+// improved tours, as an offspring of a later generation is.
+void improve(benchmark::State& state, const char* file, Start from) {
+    auto pbm = load(file);
+    Solution start(*pbm), other(*pbm), sol(*pbm);
+    random_tour(start, kSeed);
+    random_tour(other, kSeed + 1);
+    const Local_Search op;
+    if (from != Start::random) {
+        random_seed(kSeed);
+        op.improve(start);
+        op.improve(other);
+    }
+    if (from == Start::offspring) {
+        random_seed(kSeed);
+        Crossover_OX().cross(start, other);
+    }
+    sol = start;
+    op.improve(sol); // the neighbour lists and the scratch storage are in place
+    AllocationCount count;
+    for (auto _ : state) {
+        sol = start;
+        random_seed(kSeed);
+        op.improve(sol);
+    }
+    count.stop();
+    count.report(state);
+    state.counters["gain"] = sol.fitness() - start.fitness();
+}
+
 // One Population::evolution() from the same random population each time.
 void evolution(benchmark::State& state, const char* file, double mutation, bool plain) {
     Quiet quiet;
@@ -283,6 +319,12 @@ void register_all() {
         RegisterBenchmark(("mutate_climbed" + at).c_str(), mutate<false>, f, true)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("mutate_climbed_plain" + at).c_str(), mutate<true>, f, true)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve" + at).c_str(), improve, f, Start::random)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve_improved" + at).c_str(), improve, f, Start::improved)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve_offspring" + at).c_str(), improve, f, Start::offspring)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("cross_PMX1" + at).c_str(), cross<Crossover_PMX1>, f);
         RegisterBenchmark(("cross_PMX2" + at).c_str(), cross<Crossover_PMX2>, f);

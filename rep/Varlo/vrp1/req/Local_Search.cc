@@ -90,11 +90,25 @@ struct Piece {
     bool reversed;
 };
 
+// One position of a route: the point there and the route's figures from
+// the depot up to it, side by side so that pricing a move near a position
+// reads one or two cache lines.
+struct Cell {
+    double cost_to;    // travel time from the depot to here
+    double leg;        // travel time of the leg that arrives here
+    long long load_to; // load from the depot up to here
+    int point;         // the customer, 0 for the depot at either end
+    int unused;
+};
+
+struct Place {
+    int route, pos;
+};
+
 // The routes of one tour while it descends. Route r keeps its customers at
-// positions 1..size of its row, with the depot (point 0) at 0 and size + 1,
-// and beside them the travel time and the load from the depot up to each
-// position, so that every move is priced from a few look-ups. A taken move
-// rewrites the one or two routes it touches and nothing else.
+// positions 1..size of its row of cells, with the depot at 0 and size + 1,
+// so that every move is priced from a few look-ups. A taken move rewrites
+// the one or two routes it touches and nothing else.
 class Descent {
 public:
     // Storage for n customers in `slots` routes; allocates only when it grows.
@@ -105,24 +119,20 @@ public:
         const std::size_t cells =
             static_cast<std::size_t>(slots) * static_cast<std::size_t>(_stride);
         const std::size_t points = static_cast<std::size_t>(n) + 1;
-        if (_seq.size() < cells) {
-            _seq.resize(cells);
-            _cost_to.resize(cells);
-            _load_to.resize(cells);
-        }
+        const std::size_t entries = static_cast<std::size_t>(n + slots - 1);
+        if (_cells.size() < cells)
+            _cells.resize(cells);
         if (_routes.size() < static_cast<std::size_t>(slots)) {
             _routes.resize(static_cast<std::size_t>(slots));
             _separators.resize(static_cast<std::size_t>(slots));
         }
-        if (_route_of.size() < points) {
-            _route_of.resize(points);
-            _pos_of.resize(points);
+        if (_place.size() < points) {
+            _place.resize(points);
             _order.resize(points);
             _tested.resize(points);
             _buffer_a.resize(points);
             _buffer_b.resize(points);
         }
-        const std::size_t entries = static_cast<std::size_t>(n + slots - 1);
         if (_saved.size() < entries)
             _saved.resize(entries);
     }
@@ -175,13 +185,13 @@ public:
                 const int* near = lists.of(u);
                 for (int i = 0; i < width; i++) {
                     const int v = near[i];
-                    const int changed =
-                        std::max(_routes[_route_of[u]].modified, _routes[_route_of[v]].modified);
+                    const int changed = std::max(_routes[_place[u].route].modified,
+                                                 _routes[_place[v].route].modified);
                     if ((first_pass || changed > last) && try_pair(u, v))
                         improved = true;
                 }
                 const bool fresh =
-                    first_pass || _routes[_route_of[u]].modified > last || _emptied_at > last;
+                    first_pass || _routes[_place[u].route].modified > last || _emptied_at > last;
                 if (fresh && try_empty_route(u))
                     improved = true;
             }
@@ -196,9 +206,9 @@ public:
     void write(int* tour) const {
         int p = 0;
         for (int r = 0; r < _slots; r++) {
-            const int* s = seq(r);
+            const Cell* s = cells(r);
             for (int i = 1; i <= _routes[r].size; i++)
-                tour[p++] = s[i];
+                tour[p++] = s[i].point;
             if (r + 1 < _slots)
                 tour[p++] = _separators[r];
         }
@@ -222,59 +232,66 @@ private:
     const int* _demand = nullptr;
     Pricing _price{0.0, 0};
     int _n = 0, _slots = 0, _stride = 0;
-    std::vector<int> _seq;
-    std::vector<double> _cost_to;
-    std::vector<long long> _load_to;
+    std::vector<Cell> _cells;
     std::vector<Route> _routes;
     std::vector<int> _separators;
-    std::vector<int> _route_of, _pos_of; // by customer
-    std::vector<int> _order, _tested;    // _tested[u]: move count when u was last looked at
+    std::vector<Place> _place;        // by customer
+    std::vector<int> _order, _tested; // _tested[u]: move count when u was last looked at
     std::vector<int> _buffer_a, _buffer_b;
     std::vector<int> _saved;
     int _moves = 0;
     int _emptied_at = -1; // the move that last emptied a route
 
-    int* seq(int r) { return _seq.data() + static_cast<std::size_t>(r) * _stride; }
-    const int* seq(int r) const { return _seq.data() + static_cast<std::size_t>(r) * _stride; }
-    const double* cost_to(int r) const {
-        return _cost_to.data() + static_cast<std::size_t>(r) * _stride;
-    }
-    const long long* load_to(int r) const {
-        return _load_to.data() + static_cast<std::size_t>(r) * _stride;
-    }
+    Cell* cells(int r) { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
+    const Cell* cells(int r) const { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
     double d(int a, int b) const { return _pbm->distance_row(a)[b]; }
     static bool improves(double change) { return change < -kImprovement; }
+
+    // What a route's share of the fitness changes by when its travel time
+    // becomes `cost` (its load unchanged), or by when two routes become the
+    // given ones. Penalties only add, so the travel time alone rules out most
+    // tries before the penalties are priced; those report no change.
+    double change_of_one(double cost, const Route& route) const {
+        if (cost - route.priced >= -kImprovement)
+            return 0.0;
+        return _price(cost, route.load) - route.priced;
+    }
+    double change_of_two(double cost_1, long long load_1, double cost_2, long long load_2,
+                         const Route& one, const Route& two) const {
+        const double now = one.priced + two.priced;
+        if (cost_1 + cost_2 - now >= -kImprovement)
+            return 0.0;
+        return _price(cost_1, load_1) + _price(cost_2, load_2) - now;
+    }
 
     // Route r becomes the `size` customers of `customers`; its figures are
     // recomputed and it is stamped with the current move.
     void commit(int r, const int* customers, int size) {
-        int* s = seq(r);
-        s[0] = 0;
-        std::copy(customers, customers + size, s + 1);
-        s[size + 1] = 0;
+        Cell* s = cells(r);
+        s[0].point = 0;
+        for (int p = 1; p <= size; p++)
+            s[p].point = customers[p - 1];
+        s[size + 1].point = 0;
         _routes[r].size = size;
         refresh(r);
     }
 
     void refresh(int r) {
-        const int* s = seq(r);
-        double* c = _cost_to.data() + static_cast<std::size_t>(r) * _stride;
-        long long* l = _load_to.data() + static_cast<std::size_t>(r) * _stride;
+        Cell* s = cells(r);
         Route& route = _routes[r];
         const int size = route.size;
-        c[0] = 0.0;
-        l[0] = 0;
-        for (int p = 1; p <= size; p++) {
-            const int v = s[p];
-            c[p] = c[p - 1] + d(s[p - 1], v);
-            l[p] = l[p - 1] + _demand[v];
-            _route_of[v] = r;
-            _pos_of[v] = p;
+        s[0].cost_to = 0.0;
+        s[0].leg = 0.0;
+        s[0].load_to = 0;
+        for (int p = 1; p <= size + 1; p++) {
+            const int v = s[p].point;
+            s[p].leg = d(s[p - 1].point, v);
+            s[p].cost_to = s[p - 1].cost_to + s[p].leg;
+            s[p].load_to = s[p - 1].load_to + (v == 0 ? 0 : _demand[v]);
+            _place[v] = Place{r, p}; // the depot's entry is never read
         }
-        c[size + 1] = c[size] + d(s[size], 0);
-        l[size + 1] = l[size];
-        route.cost = c[size + 1];
-        route.load = l[size + 1];
+        route.cost = s[size + 1].cost_to;
+        route.load = s[size + 1].load_to;
         route.priced = _price(route.cost, route.load);
         route.modified = _moves;
         if (size == 0)
@@ -285,18 +302,18 @@ private:
     int assemble(int* out, std::initializer_list<Piece> pieces) const {
         int size = 0;
         for (const Piece& piece : pieces) {
-            const int* s = seq(piece.route);
+            const Cell* s = cells(piece.route);
             if (piece.reversed)
                 for (int p = piece.to; p >= piece.from; p--)
-                    out[size++] = s[p];
+                    out[size++] = s[p].point;
             else
                 for (int p = piece.from; p <= piece.to; p++)
-                    out[size++] = s[p];
+                    out[size++] = s[p].point;
         }
         return size;
     }
 
-    void rewrite(int r, std::initializer_list<Piece> pieces) {
+    __attribute__((noinline)) void rewrite(int r, std::initializer_list<Piece> pieces) {
         const double before = _routes[r].priced;
         _moves++;
         commit(r, _buffer_a.data(), assemble(_buffer_a.data(), pieces));
@@ -304,8 +321,8 @@ private:
     }
 
     // Both new routes are assembled from the old ones before either is stored.
-    void rewrite(int r1, std::initializer_list<Piece> pieces1, int r2,
-                 std::initializer_list<Piece> pieces2) {
+    __attribute__((noinline)) void rewrite(int r1, std::initializer_list<Piece> pieces1, int r2,
+                                           std::initializer_list<Piece> pieces2) {
         const double before = _routes[r1].priced + _routes[r2].priced;
         _moves++;
         const int size1 = assemble(_buffer_a.data(), pieces1);
@@ -323,28 +340,31 @@ private:
     }
 
     bool try_pair(int u, int v) {
-        const int ru = _route_of[u], pu = _pos_of[u];
-        const int rv = _route_of[v], pv = _pos_of[v];
-        const bool pair_u = seq(ru)[pu + 1] != 0;
-        const bool pair_v = seq(rv)[pv + 1] != 0;
-        if (relocate(ru, pu, 1, false, rv, pv))
+        const Place pu = _place[u], pv = _place[v];
+        const int ru = pu.route, rv = pv.route;
+        const bool pair_u = cells(ru)[pu.pos + 1].point != 0;
+        const bool pair_v = cells(rv)[pv.pos + 1].point != 0;
+        if (relocate(ru, pu.pos, 1, false, rv, pv.pos))
             return true;
-        if (pair_u && (relocate(ru, pu, 2, false, rv, pv) || relocate(ru, pu, 2, true, rv, pv)))
+        if (pair_u && (relocate(ru, pu.pos, 2, false, rv, pv.pos) ||
+                       relocate(ru, pu.pos, 2, true, rv, pv.pos)))
             return true;
-        if (swap(ru, pu, 1, rv, pv, 1) || (pair_u && swap(ru, pu, 2, rv, pv, 1)) ||
-            (pair_u && pair_v && swap(ru, pu, 2, rv, pv, 2)))
+        if (swap(ru, pu.pos, 1, rv, pv.pos, 1) || (pair_u && swap(ru, pu.pos, 2, rv, pv.pos, 1)) ||
+            (pair_u && pair_v && swap(ru, pu.pos, 2, rv, pv.pos, 2)))
             return true;
-        if (ru == rv ? two_opt(ru, pu, pv)
-                     : exchange_tails(ru, pu, rv, pv) || exchange_heads(ru, pu, rv, pv))
+        if (ru == rv
+                ? two_opt(ru, pu.pos, pv.pos)
+                : exchange_tails(ru, pu.pos, rv, pv.pos) || exchange_heads(ru, pu.pos, rv, pv.pos))
             return true;
-        if (pv != 1)
+        if (pv.pos != 1)
             return false;
         // v opens its route: the same insertions and cuts at the depot before it.
-        if (relocate(ru, pu, 1, false, rv, 0))
+        if (relocate(ru, pu.pos, 1, false, rv, 0))
             return true;
-        if (pair_u && (relocate(ru, pu, 2, false, rv, 0) || relocate(ru, pu, 2, true, rv, 0)))
+        if (pair_u &&
+            (relocate(ru, pu.pos, 2, false, rv, 0) || relocate(ru, pu.pos, 2, true, rv, 0)))
             return true;
-        return ru != rv && (exchange_tails(ru, pu, rv, 0) || exchange_heads(ru, pu, rv, 0));
+        return ru != rv && (exchange_tails(ru, pu.pos, rv, 0) || exchange_heads(ru, pu.pos, rv, 0));
     }
 
     // All empty routes cost the same, so the first one stands for them all.
@@ -356,20 +376,24 @@ private:
             e++;
         if (e == _slots)
             return false;
-        const int ru = _route_of[u], pu = _pos_of[u];
-        const bool pair_u = seq(ru)[pu + 1] != 0;
-        return relocate(ru, pu, 1, false, e, 0) || (pair_u && relocate(ru, pu, 2, false, e, 0)) ||
-               exchange_tails(ru, pu, e, 0);
+        const Place pu = _place[u];
+        const bool pair_u = cells(pu.route)[pu.pos + 1].point != 0;
+        return relocate(pu.route, pu.pos, 1, false, e, 0) ||
+               (pair_u && relocate(pu.route, pu.pos, 2, false, e, 0)) ||
+               exchange_tails(pu.route, pu.pos, e, 0);
     }
 
     // Moves the len (1 or 2) customers from position pu of route ru, turned
     // round when `reversed`, to just after position pv of route rv.
-    bool relocate(int ru, int pu, int len, bool reversed, int rv, int pv) {
-        const int* s = seq(ru);
-        const int a = s[pu - 1], first = s[pu], last = s[pu + len - 1], b = s[pu + len];
+    // The tries are inlined into try_pair, so that what they share is loaded once.
+    __attribute__((always_inline)) bool relocate(int ru, int pu, int len, bool reversed, int rv,
+                                                 int pv) {
+        const Cell* s = cells(ru);
+        const int a = s[pu - 1].point, first = s[pu].point, last = s[pu + len - 1].point;
+        const int b = s[pu + len].point;
         const int head = reversed ? last : first, tail = reversed ? first : last;
         const Route& from = _routes[ru];
-        const double cut = d(a, b) - d(a, first) - d(last, b);
+        const double cut = d(a, b) - s[pu].leg - s[pu + len].leg;
         double change;
         if (ru == rv) {
             if (pv >= pu && pv < pu + len)
@@ -377,18 +401,20 @@ private:
             if (pv == pu - 1 && !reversed)
                 return false; // where it is
             // Turned round in place, the segment's neighbours are a and b.
-            const int before = s[pv], after = pv == pu - 1 ? b : s[pv + 1];
-            const double put = d(before, head) + d(tail, after) - d(before, after);
-            change = _price(from.cost + cut + put, from.load) - from.priced;
+            const bool in_place = pv == pu - 1;
+            const int before = s[pv].point, after = in_place ? b : s[pv + 1].point;
+            const double old_leg = in_place ? d(a, b) : s[pv + 1].leg;
+            const double put = d(before, head) + d(tail, after) - old_leg;
+            change = change_of_one(from.cost + cut + put, from);
         } else {
-            const int* t = seq(rv);
-            const int before = t[pv], after = t[pv + 1];
+            const Cell* t = cells(rv);
+            const int before = t[pv].point, after = t[pv + 1].point;
             const Route& to = _routes[rv];
-            const double inner = len == 2 ? d(first, last) : 0.0;
-            const long long load = load_to(ru)[pu + len - 1] - load_to(ru)[pu - 1];
-            const double put = d(before, head) + inner + d(tail, after) - d(before, after);
-            change = _price(from.cost + cut - inner, from.load - load) +
-                     _price(to.cost + put, to.load + load) - from.priced - to.priced;
+            const double inner = len == 2 ? s[pu + 1].leg : 0.0;
+            const long long load = s[pu + len - 1].load_to - s[pu - 1].load_to;
+            const double put = d(before, head) + inner + d(tail, after) - t[pv + 1].leg;
+            change = change_of_two(from.cost + cut - inner, from.load - load, to.cost + put,
+                                   to.load + load, from, to);
         }
         if (!improves(change))
             return false;
@@ -413,28 +439,30 @@ private:
     // Exchanges the lu customers from position pu of route ru with the lv
     // from pv of rv, each segment keeping its direction. Neighbouring
     // segments of one route are left to the relocations, which cover them.
-    bool swap(int ru, int pu, int lu, int rv, int pv, int lv) {
-        const int* s = seq(ru);
-        const int* t = seq(rv);
-        const int a = s[pu - 1], u1 = s[pu], u2 = s[pu + lu - 1], b = s[pu + lu];
-        const int c = t[pv - 1], v1 = t[pv], v2 = t[pv + lv - 1], e = t[pv + lv];
+    __attribute__((always_inline)) bool swap(int ru, int pu, int lu, int rv, int pv, int lv) {
+        const Cell* s = cells(ru);
+        const Cell* t = cells(rv);
+        const int a = s[pu - 1].point, u1 = s[pu].point, u2 = s[pu + lu - 1].point;
+        const int b = s[pu + lu].point;
+        const int c = t[pv - 1].point, v1 = t[pv].point, v2 = t[pv + lv - 1].point;
+        const int e = t[pv + lv].point;
         const Route& one = _routes[ru];
         const Route& two = _routes[rv];
-        const double out_u = d(a, v1) + d(v2, b) - d(a, u1) - d(u2, b);
-        const double out_v = d(c, u1) + d(u2, e) - d(c, v1) - d(v2, e);
+        const double out_u = d(a, v1) + d(v2, b) - s[pu].leg - s[pu + lu].leg;
+        const double out_v = d(c, u1) + d(u2, e) - t[pv].leg - t[pv + lv].leg;
         double change;
         if (ru == rv) {
             if (!(pv + lv < pu || pu + lu < pv))
                 return false;
-            change = _price(one.cost + out_u + out_v, one.load) - one.priced;
+            change = change_of_one(one.cost + out_u + out_v, one);
         } else {
-            const double inner_u = lu == 2 ? d(u1, u2) : 0.0;
-            const double inner_v = lv == 2 ? d(v1, v2) : 0.0;
-            const long long load_u = load_to(ru)[pu + lu - 1] - load_to(ru)[pu - 1];
-            const long long load_v = load_to(rv)[pv + lv - 1] - load_to(rv)[pv - 1];
-            change = _price(one.cost + out_u + inner_v - inner_u, one.load + load_v - load_u) +
-                     _price(two.cost + out_v + inner_u - inner_v, two.load + load_u - load_v) -
-                     one.priced - two.priced;
+            const double inner_u = lu == 2 ? s[pu + 1].leg : 0.0;
+            const double inner_v = lv == 2 ? t[pv + 1].leg : 0.0;
+            const long long load_u = s[pu + lu - 1].load_to - s[pu - 1].load_to;
+            const long long load_v = t[pv + lv - 1].load_to - t[pv - 1].load_to;
+            change = change_of_two(one.cost + out_u + inner_v - inner_u, one.load + load_v - load_u,
+                                   two.cost + out_v + inner_u - inner_v, two.load + load_u - load_v,
+                                   one, two);
         }
         if (!improves(change))
             return false;
@@ -461,52 +489,52 @@ private:
     // The two reversals inside route r that join the customers at positions
     // p and q: of p + 1..q, and of p..q - 1 (p < q after ordering). The matrix
     // is symmetric, so a reversed stretch costs what it cost before.
-    bool two_opt(int r, int pu, int pv) {
+    __attribute__((always_inline)) bool two_opt(int r, int pu, int pv) {
         const int p = std::min(pu, pv), q = std::max(pu, pv);
         if (q < p + 2)
             return false;
-        const int* s = seq(r);
+        const Cell* s = cells(r);
         const Route& route = _routes[r];
+        const int at_p = s[p].point, at_q = s[q].point;
+        const double joined = d(at_p, at_q);
         const double after =
-            d(s[p], s[q]) + d(s[p + 1], s[q + 1]) - d(s[p], s[p + 1]) - d(s[q], s[q + 1]);
-        if (improves(_price(route.cost + after, route.load) - route.priced)) {
+            joined + d(s[p + 1].point, s[q + 1].point) - s[p + 1].leg - s[q + 1].leg;
+        if (improves(change_of_one(route.cost + after, route))) {
             reverse(r, p + 1, q);
             return true;
         }
-        const double before =
-            d(s[p - 1], s[q - 1]) + d(s[p], s[q]) - d(s[p - 1], s[p]) - d(s[q - 1], s[q]);
-        if (improves(_price(route.cost + before, route.load) - route.priced)) {
+        const double before = d(s[p - 1].point, s[q - 1].point) + joined - s[p].leg - s[q].leg;
+        if (improves(change_of_one(route.cost + before, route))) {
             reverse(r, p, q - 1);
             return true;
         }
         return false;
     }
 
-    void reverse(int r, int from, int to) {
+    __attribute__((noinline)) void reverse(int r, int from, int to) {
         const double before = _routes[r].priced;
         _moves++;
-        std::reverse(seq(r) + from, seq(r) + to + 1);
+        Cell* s = cells(r);
+        for (int i = from, j = to; i < j; i++, j--)
+            std::swap(s[i].point, s[j].point);
         refresh(r);
         check_gain(before, _routes[r].priced);
     }
 
     // 2-opt* keeping directions: ru up to pu then rv after pv, and rv up to
     // pv then ru after pu. pv may be 0, the depot before rv's first customer.
-    bool exchange_tails(int ru, int pu, int rv, int pv) {
-        const int* s = seq(ru);
-        const int* t = seq(rv);
-        const double* cu = cost_to(ru);
-        const double* cv = cost_to(rv);
-        const long long* lu = load_to(ru);
-        const long long* lv = load_to(rv);
+    __attribute__((always_inline)) bool exchange_tails(int ru, int pu, int rv, int pv) {
+        const Cell* s = cells(ru);
+        const Cell* t = cells(rv);
         const Route& one = _routes[ru];
         const Route& two = _routes[rv];
-        const double cost_1 = cu[pu] + d(s[pu], t[pv + 1]) + (two.cost - cv[pv + 1]);
-        const double cost_2 = cv[pv] + d(t[pv], s[pu + 1]) + (one.cost - cu[pu + 1]);
-        const long long load_1 = lu[pu] + (two.load - lv[pv]);
-        const long long load_2 = lv[pv] + (one.load - lu[pu]);
-        const double change =
-            _price(cost_1, load_1) + _price(cost_2, load_2) - one.priced - two.priced;
+        const double cost_1 =
+            s[pu].cost_to + d(s[pu].point, t[pv + 1].point) + (two.cost - t[pv + 1].cost_to);
+        const double cost_2 =
+            t[pv].cost_to + d(t[pv].point, s[pu + 1].point) + (one.cost - s[pu + 1].cost_to);
+        const long long load_1 = s[pu].load_to + (two.load - t[pv].load_to);
+        const long long load_2 = t[pv].load_to + (one.load - s[pu].load_to);
+        const double change = change_of_two(cost_1, load_1, cost_2, load_2, one, two);
         if (!improves(change))
             return false;
         rewrite(ru, {{ru, 1, pu, false}, {rv, pv + 1, two.size, false}}, rv,
@@ -516,22 +544,17 @@ private:
 
     // 2-opt* joining the heads and the tails: ru up to pu then rv's head
     // backwards, and ru's tail backwards then rv after pv.
-    bool exchange_heads(int ru, int pu, int rv, int pv) {
-        const int* s = seq(ru);
-        const int* t = seq(rv);
-        const double* cu = cost_to(ru);
-        const double* cv = cost_to(rv);
-        const long long* lu = load_to(ru);
-        const long long* lv = load_to(rv);
+    __attribute__((always_inline)) bool exchange_heads(int ru, int pu, int rv, int pv) {
+        const Cell* s = cells(ru);
+        const Cell* t = cells(rv);
         const Route& one = _routes[ru];
         const Route& two = _routes[rv];
-        const double cost_1 = cu[pu] + d(s[pu], t[pv]) + cv[pv];
-        const double cost_2 =
-            (one.cost - cu[pu + 1]) + d(s[pu + 1], t[pv + 1]) + (two.cost - cv[pv + 1]);
-        const long long load_1 = lu[pu] + lv[pv];
-        const long long load_2 = (one.load - lu[pu]) + (two.load - lv[pv]);
-        const double change =
-            _price(cost_1, load_1) + _price(cost_2, load_2) - one.priced - two.priced;
+        const double cost_1 = s[pu].cost_to + d(s[pu].point, t[pv].point) + t[pv].cost_to;
+        const double cost_2 = (one.cost - s[pu + 1].cost_to) + d(s[pu + 1].point, t[pv + 1].point) +
+                              (two.cost - t[pv + 1].cost_to);
+        const long long load_1 = s[pu].load_to + t[pv].load_to;
+        const long long load_2 = (one.load - s[pu].load_to) + (two.load - t[pv].load_to);
+        const double change = change_of_two(cost_1, load_1, cost_2, load_2, one, two);
         if (!improves(change))
             return false;
         rewrite(ru, {{ru, 1, pu, false}, {rv, 1, pv, true}}, rv,
