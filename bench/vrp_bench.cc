@@ -27,6 +27,7 @@
 #include "req/Local_Search.hh"
 #include "req/Mutation.hh"
 #include "req/Problem.hh"
+#include "req/Route_Split.hh"
 #include "req/Solution.hh"
 
 // ---- allocation count ----------------------------------------------------
@@ -99,6 +100,35 @@ std::unique_ptr<Problem> load(const char* file) {
     std::string error;
     if (!in.good() || !pbm->read(in, path.c_str(), error)) {
         std::cerr << "vrp_bench: cannot read " << path << ": " << error << std::endl;
+        std::exit(1);
+    }
+    return pbm;
+}
+
+// The capacities the split is timed at: the file's; tight, where no plan in
+// K routes is feasible and the K-route programme runs; loose, where one
+// vehicle could carry every demand.
+enum class Capacity { file, tight, loose };
+
+std::unique_ptr<Problem> load_with(const char* file, Capacity kind) {
+    auto pbm = load(file);
+    if (kind == Capacity::file)
+        return pbm;
+    const long long total = pbm->total_demand();
+    const long long capacity = kind == Capacity::tight ? total / (pbm->route_slots() + 4) : total;
+    const std::string path = std::string(VRP_BENCH_DATA) + "/" + file;
+    std::ifstream in(path);
+    std::string header;
+    std::getline(in, header);
+    std::istringstream fields(header);
+    std::string n, old_capacity, rest;
+    fields >> n >> old_capacity;
+    std::getline(fields, rest);
+    std::stringstream text;
+    text << n << " " << capacity << rest << "\n" << in.rdbuf();
+    std::string error;
+    if (!pbm->read(text, path.c_str(), error)) {
+        std::cerr << "vrp_bench: " << error << std::endl;
         std::exit(1);
     }
     return pbm;
@@ -253,6 +283,27 @@ void improve(benchmark::State& state, const char* file, Start from) {
     state.counters["gain"] = sol.fitness() - start.fitness();
 }
 
+// One split of a fixed random tour; `routes` is how many the plan uses.
+void split(benchmark::State& state, const char* file, Capacity kind) {
+    auto pbm = load_with(file, kind);
+    Solution start(*pbm), sol(*pbm);
+    random_tour(start, kSeed);
+    const Route_Split op;
+    sol = start;
+    op.split(sol); // the scratch storage is in place
+    AllocationCount count;
+    for (auto _ : state) {
+        sol = start;
+        op.split(sol);
+    }
+    count.stop();
+    count.report(state);
+    int routes = 1;
+    for (unsigned int i = 0; i + 1 < sol.dimension(); i++)
+        routes += sol.pos(i) > pbm->nCustomers() && sol.pos(i + 1) <= pbm->nCustomers();
+    state.counters["routes"] = routes;
+}
+
 // One Population::evolution() from the same random population each time.
 void evolution(benchmark::State& state, const char* file, double mutation, bool plain) {
     Quiet quiet;
@@ -325,6 +376,12 @@ void register_all() {
         RegisterBenchmark(("improve_improved" + at).c_str(), improve, f, Start::improved)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("improve_offspring" + at).c_str(), improve, f, Start::offspring)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("split_file" + at).c_str(), split, f, Capacity::file)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("split_tight" + at).c_str(), split, f, Capacity::tight)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("split_loose" + at).c_str(), split, f, Capacity::loose)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("cross_PMX1" + at).c_str(), cross<Crossover_PMX1>, f);
         RegisterBenchmark(("cross_PMX2" + at).c_str(), cross<Crossover_PMX2>, f);

@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NegativeSelectionParameter",
                      std::string(runnable_general) + "Selections\n1 -2\n", tiny_instance, 1,
                      fatal_check("parameter>=0")},
-        BadInputCase{"UnknownParentSelection", std::string(runnable_general) + "Selections\n6 0\n",
+        BadInputCase{"UnknownParentSelection", std::string(runnable_general) + "Selections\n7 0\n",
                      tiny_instance, 1, fatal_check("index < _selectors.size()")},
         BadInputCase{"UnknownOffspringSelection",
                      std::string(runnable_general) + "Selections\n1 2\n9 0\n", tiny_instance, 1,

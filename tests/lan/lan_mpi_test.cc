@@ -187,6 +187,23 @@ TEST_P(Lan, ShortTrialsWithHeavyMigrationComplete) {
     load(file_text(data + "/tiny.txt"));
 }
 
+// Every selection number picks the emigrants and the solutions they replace.
+TEST_P(Lan, EverySelectionPicksMigrants) {
+    load(tiny_with_best("1.0"));
+    const int rows = g_solver->userstatistics().size();
+    const int selections = static_cast<int>(g_params->pool().selectors().size());
+    for (int sel = 0; sel < selections; sel++) {
+        const std::string line =
+            "0 1 2 " + std::to_string(sel) + " 0 " + std::to_string(sel) + " 1";
+        set_migration(line.c_str());
+        run_trial(3);
+    }
+    if (pid == 0) {
+        EXPECT_EQ(g_solver->userstatistics().size(), rows + selections);
+    }
+    load(file_text(data + "/tiny.txt"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, Lan, ::testing::Bool(), mode_name);
 
 // A failure that only process 0 sees (its results file) reaches every process.

@@ -293,6 +293,28 @@ TEST_F(ConfigTest, PrintedExampleObject) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
+TEST_F(ConfigTest, BestDistinctSelectionIsPrintedAndMirrored) {
+    read("Selections\n6 2\n6 0\n");
+    EXPECT_NE(printed().find("\tSelection parents    -> Best Distinct Selection.\n"
+                             "\tParameter of selection: 2\n"
+                             "\tSelection offsprings -> Best Distinct Selection.\n"
+                             "\tParameter of selection: 0\n"),
+              std::string::npos)
+        << printed();
+
+    StateCenter sc;
+    State_Vble parents("_select_parents", sc), offsprings("_select_offsprings", sc);
+    State_Vble parameter_1("_parameter_select_parents", sc);
+    State_Vble parameter_2("_parameter_select_offsprings", sc);
+    State_Vble display("_display_state", sc);
+    setup.RefreshState(sc);
+    setup.select_parents(0);
+    setup.select_offsprings(0);
+    setup.UpdateFromState(sc);
+    EXPECT_EQ(setup.select_parents(), 6u);
+    EXPECT_EQ(setup.select_offsprings(), 6u);
+}
+
 TEST_F(ConfigTest, StateVariablesMirrorSelectionsAndDisplay) {
     const char* names[] = {"_select_parents", "_parameter_select_parents", "_select_offsprings",
                            "_parameter_select_offsprings", "_display_state"};
@@ -364,8 +386,8 @@ TEST_F(ConfigDeathTest, IntraOperatorLineWithoutProbabilityIsFatal) {
 }
 
 TEST_F(ConfigDeathTest, UnknownSelectionFailsWhenPrinted) {
-    read("Selections\n6 0\n");
-    EXPECT_EQ(setup.select_parents(), 6u);
+    read("Selections\n7 0\n");
+    EXPECT_EQ(setup.select_parents(), 7u);
     EXPECT_EXIT(printed(), ::testing::ExitedWithCode(1),
                 pro_test::fatal_check("index < _selectors.size()"));
 }

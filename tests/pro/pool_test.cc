@@ -24,15 +24,16 @@ public:
 
 TEST(OperatorPool, NewPoolHoldsSelectorsAndMigration) {
     Operator_Pool pool(pro_test::tiny_problem());
-    EXPECT_EQ(pool.selectors().size(), 6);
+    EXPECT_EQ(pool.selectors().size(), 7);
     EXPECT_EQ(pool.inter_operators().size(), 1);
     EXPECT_EQ(pool.intra_operators().size(), 0);
-    for (unsigned int i = 0; i < 6; i++)
+    for (unsigned int i = 0; i < 7; i++)
         EXPECT_EQ(pool.selector(i).number_selection(), i);
     EXPECT_NE(dynamic_cast<Selection_Tournament*>(&pool.selector(1)), nullptr);
     EXPECT_NE(dynamic_cast<Selection_Roulette_Wheel*>(&pool.selector(2)), nullptr);
     EXPECT_NE(dynamic_cast<Selection_Best*>(&pool.selector(4)), nullptr);
     EXPECT_NE(dynamic_cast<Selection_Worst*>(&pool.selector(5)), nullptr);
+    EXPECT_NE(dynamic_cast<Selection_Best_Distinct*>(&pool.selector(6)), nullptr);
     EXPECT_NE(dynamic_cast<Migration*>(&pool.inter_operator(0)), nullptr);
     EXPECT_EQ(pool.inter_operator(0).number_operator(), 0u);
 }
@@ -59,7 +60,7 @@ TEST(OperatorPool, DestroysEveryIntraOperatorOnce) {
 
 TEST(OperatorPoolDeathTest, IndexOutOfRangeIsFatal) {
     Operator_Pool pool(pro_test::tiny_problem());
-    EXPECT_EXIT(pool.selector(6), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(pool.selector(7), ::testing::ExitedWithCode(1),
                 pro_test::literal("vrp: Varlo.pro: Varlo::Selection& "
                                   "Varlo::Operator_Pool::selector(unsigned int) const: "
                                   "check \"index < _selectors.size()\" failed"));

@@ -65,6 +65,19 @@ std::vector<double> offsprings_fitness(const Population& pop) {
     return out;
 }
 
+// Fills the mating pool, then replaces the offspring by fresh random tours so
+// that the candidates differ from the parents; their fitness, best first.
+std::vector<double> fresh_candidates(Population& pop) {
+    pop.select_parents();
+    for (int i = 0; i < pop.offsprings().size(); i++)
+        pop.offsprings()[i]->initialize();
+    std::vector<double> candidates = parents_fitness(pop);
+    for (double f : offsprings_fitness(pop))
+        candidates.push_back(f);
+    std::sort(candidates.begin(), candidates.end(), std::greater<double>());
+    return candidates;
+}
+
 // The table is the parents' table: natural order, parents' fitness, and the
 // summary fields agree with it.
 void expect_parents_table(Population& pop) {
@@ -154,12 +167,13 @@ TEST_F(PopulationTest, SingleParentHasNoDeviation) {
 // without combination: the population stays a set of valid tours and every
 // generation leaves the parents' table behind.
 TEST_F(PopulationTest, EvolvesWithEverySelectionAndIntraOperator) {
-    const char* intra_lines[] = {"0 0.9\n", "1 0.5\n", "2 0.9\n", "3 0.9\n", "4 0.9\n", "5 0.9\n",
-                                 "0 1\n1 1\n2 1\n3 1\n4 1\n5 1\n"};
+    const char* intra_lines[] = {"0 0.9\n", "1 0.5\n", "2 0.9\n",
+                                 "3 0.9\n", "4 0.9\n", "5 0.9\n",
+                                 "6 0.9\n", "7 0.9\n", "0 1\n1 1\n2 1\n3 1\n4 1\n5 1\n6 1\n7 1\n"};
     const unsigned int parameters[] = {0, 3};
     for (const char* intra : intra_lines) {
-        for (unsigned int sp = 0; sp < 6; sp++) {
-            for (unsigned int so = 0; so < 6; so++) {
+        for (unsigned int sp = 0; sp < 7; sp++) {
+            for (unsigned int so = 0; so < 7; so++) {
                 for (unsigned int param : parameters) {
                     for (bool combine : {true, false}) {
                         Config c;
@@ -228,14 +242,7 @@ TEST_F(PopulationTest, BestSelectionWithCombinationKeepsTheBestCandidatesInOrder
     Engine e(c);
     Population pop(pro_test::tiny_problem(), e.setup);
     pop.initialize();
-    pop.select_parents();
-    // Fresh random offspring, so the candidates differ from the parents.
-    for (int i = 0; i < pop.offsprings().size(); i++)
-        pop.offsprings()[i]->initialize();
-    std::vector<double> candidates = parents_fitness(pop);
-    for (double f : offsprings_fitness(pop))
-        candidates.push_back(f);
-    std::sort(candidates.begin(), candidates.end(), std::greater<double>());
+    std::vector<double> candidates = fresh_candidates(pop);
     candidates.resize(c.p);
 
     pop.evaluate_offsprings();
@@ -243,6 +250,33 @@ TEST_F(PopulationTest, BestSelectionWithCombinationKeepsTheBestCandidatesInOrder
     pop.select_offsprings();
     pop.evaluate_parents();
     EXPECT_EQ(parents_fitness(pop), candidates);
+}
+
+TEST_F(PopulationTest, BestDistinctSurvivorsAreDistinctWhileThereAreEnough) {
+    // Parents in two groups of clones, random offspring: the next generation
+    // takes every distinct candidate, best first, then the best clones.
+    Config c;
+    c.p = 8;
+    c.a = 3;
+    c.select_offsprings = 6;
+    Engine e(c);
+    Population pop(pro_test::tiny_problem(), e.setup);
+    pop.initialize();
+    for (int i = 1; i < pop.parents().size(); i++)
+        *pop.parents()[i] = *pop.parents()[i % 2];
+    pop.evaluate_parents();
+    std::vector<double> distinct, clones;
+    for (double f : fresh_candidates(pop))
+        (distinct.empty() || distinct.back() - f > 1e-6 ? distinct : clones).push_back(f);
+    ASSERT_LT(distinct.size(), c.p) << "the case needs clones to fill the generation";
+    std::vector<double> expected = distinct;
+    expected.insert(expected.end(), clones.begin(), clones.end());
+    expected.resize(c.p);
+
+    pop.evaluate_offsprings();
+    pop.select_offsprings();
+    pop.evaluate_parents();
+    EXPECT_EQ(parents_fitness(pop), expected);
 }
 
 TEST_F(PopulationTest, BestSelectionWithoutCombinationSortsTheMatingPool) {
@@ -341,7 +375,7 @@ TEST_F(PopulationDeathTest, EmptySetsCannotRun) {
 
 TEST_F(PopulationDeathTest, UnknownSelectionFailsAtFirstUse) {
     Config c;
-    c.select_parents = 6;
+    c.select_parents = 7;
     Engine e(c);
     Population pop(pro_test::tiny_problem(), e.setup);
     pop.initialize();

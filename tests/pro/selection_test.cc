@@ -326,6 +326,62 @@ TEST_F(SelectionTest, BestAndWorstWalkWithPositionZero) {
     EXPECT_EQ(index_of(pick(best, t, 0)), t[1].index);
 }
 
+TEST_F(SelectionTest, BestDistinctChoosesDistinctEntriesThenTheBestClones) {
+    const double a = 9999000.0; // a fitness level where 1e-6 is a few hundred ulps
+    struct Case {
+        const char* what;
+        Direction dir;
+        bool remplace;
+        std::vector<double> fitness;
+        std::vector<int> order; // the solutions chosen by n walking calls
+    };
+    const Case cases[] = {
+        {"clones behind", maximize, false, {5, 5, 3, 5, 4, 3}, {0, 4, 2, 1, 3, 5}},
+        {"worst first when replacing", maximize, true, {5, 5, 3, 5, 4, 3}, {2, 4, 3, 5, 1, 0}},
+        {"minimising", minimize, false, {7, 1, 7, 1, 9}, {1, 2, 4, 3, 0}},
+        {"minimising, replacing", minimize, true, {7, 1, 7, 1, 9}, {4, 2, 3, 0, 1}},
+        // 0.7e-6 apart is a clone; 1.4e-6 from the chosen entry is not, even
+        // though it is within 1e-6 of a clone.
+        {"tolerance", maximize, false, {a, a + 7e-7, a + 14e-7, a - 3, a + 14e-7}, {2, 0, 3, 4, 1}},
+        {"all clones: the sorted table", maximize, false, {2, 2, 2}, {0, 1, 2}},
+        {"no clones: the best walk", maximize, false, {3, 9, 1, 4}, {1, 3, 0, 2}},
+        {"one entry", minimize, false, {8}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Selection_Best_Distinct distinct(c.dir);
+        Rarray<individual> t = table(c.fitness);
+        std::srand(5);
+        srand48(5);
+        distinct.prepare(t, c.remplace);
+        const int n = t.size();
+        for (int round = 0; round < 2; round++) // the walk wraps after n calls
+            for (int k = 0; k < n; k++)
+                EXPECT_EQ(index_of(pick(distinct, t, 0, c.remplace)), c.order[k]) << "call " << k;
+        for (int k = 1; k <= n; k++)
+            EXPECT_EQ(index_of(pick(distinct, t, k, c.remplace)), c.order[k - 1])
+                << "position " << k;
+        EXPECT_EQ(index_of(pick(distinct, t, n + 1, c.remplace)), c.order[0]);
+        // A new prepare restarts the walk over the same order.
+        pick(distinct, t, 0, c.remplace);
+        distinct.prepare(t, c.remplace);
+        EXPECT_EQ(index_of(pick(distinct, t, 0, c.remplace)), c.order[0]);
+        for (int i = 0; i < n; i++)
+            EXPECT_EQ(t[i].fitness, c.fitness[t[i].index]) << "index and fitness move together";
+        // Like the best selection, it draws nothing.
+        std::srand(5);
+        srand48(5);
+        const int next_rand = std::rand();
+        const double next_drand = drand48();
+        std::srand(5);
+        srand48(5);
+        distinct.prepare(t, c.remplace);
+        pick(distinct, t, 0, c.remplace);
+        EXPECT_EQ(std::rand(), next_rand);
+        EXPECT_EQ(drand48(), next_drand);
+    }
+}
+
 TEST(SelectionNames, PrintedNamesByNumber) {
     const char* names[] = {
         "Random Selection",
@@ -334,6 +390,7 @@ TEST(SelectionNames, PrintedNamesByNumber) {
         "Rank-Ordered Selection.",
         "Selection of best ordered individuals.",
         "Selection of worst ordered individuals.",
+        "Best Distinct Selection.",
     };
     Selection random(maximize);
     Selection_Tournament tournament(maximize);
@@ -341,19 +398,21 @@ TEST(SelectionNames, PrintedNamesByNumber) {
     Selection_Rank rank(maximize);
     Selection_Best best(maximize);
     Selection_Worst worst(maximize);
-    const Selection* all[] = {&random, &tournament, &roulette, &rank, &best, &worst};
-    for (unsigned int i = 0; i < 6; i++) {
+    Selection_Best_Distinct distinct(maximize);
+    const Selection* all[] = {&random, &tournament, &roulette, &rank, &best, &worst, &distinct};
+    for (unsigned int i = 0; i < 7; i++) {
         EXPECT_EQ(all[i]->number_selection(), i);
         std::ostringstream by_base;
         by_base << *all[i];
         EXPECT_EQ(by_base.str(), names[i]);
     }
     std::ostringstream own;
-    own << tournament << "|" << roulette << "|" << rank << "|" << best << "|" << worst;
-    EXPECT_EQ(own.str(), std::string(names[1]) + "|" + names[2] + "|" + names[3] + "|" +
-                             names[4] + "|" + names[5]);
+    own << tournament << "|" << roulette << "|" << rank << "|" << best << "|" << worst << "|"
+        << distinct;
+    EXPECT_EQ(own.str(), std::string(names[1]) + "|" + names[2] + "|" + names[3] + "|" + names[4] +
+                             "|" + names[5] + "|" + names[6]);
 
     std::ostringstream unknown;
-    unknown << Selection(6, maximize);
+    unknown << Selection(7, maximize);
     EXPECT_EQ(unknown.str(), "");
 }

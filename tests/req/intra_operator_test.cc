@@ -208,7 +208,8 @@ TEST(IntraOperatorExecute, OneDrawPerPairOrSolution) {
         int solutions;
         int draws;
     };
-    for (Case c : {Case{0, 1, 0}, Case{2, 5, 2}, Case{5, 4, 2}, Case{1, 1, 1}, Case{1, 3, 3}}) {
+    for (Case c : {Case{0, 1, 0}, Case{2, 5, 2}, Case{5, 4, 2}, Case{1, 1, 1}, Case{1, 3, 3},
+                   Case{6, 3, 3}}) {
         random_seed(3);
         Population pop(c.solutions);
         auto before = pop.tours();

@@ -6,13 +6,14 @@
 namespace Varlo {
 
 Operator_Pool::Operator_Pool(const Problem& pbm) {
-    // List positions are the selection numbers 0 to 5.
+    // List positions are the selection numbers 0 to 6.
     _selectors.append(new Selection(pbm.direction()));
     _selectors.append(new Selection_Tournament(pbm.direction()));
     _selectors.append(new Selection_Roulette_Wheel(pbm.direction()));
     _selectors.append(new Selection_Rank(pbm.direction()));
     _selectors.append(new Selection_Best(pbm.direction()));
     _selectors.append(new Selection_Worst(pbm.direction()));
+    _selectors.append(new Selection_Best_Distinct(pbm.direction()));
 
     _inter_operators.append(new Migration(pbm.direction()));
 }

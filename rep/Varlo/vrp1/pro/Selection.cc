@@ -1,6 +1,7 @@
 #include "pro/Selection.hh"
 
 #include <cfloat>
+#include <cmath>
 
 #include "req/Solution.hh"
 
@@ -15,6 +16,7 @@ const char* const selection_names[] = {
     "Rank-Ordered Selection.",
     "Selection of best ordered individuals.",
     "Selection of worst ordered individuals.",
+    "Best Distinct Selection.",
 };
 
 } // namespace
@@ -186,8 +188,10 @@ void Selection_Rank::reset() {}
 
 // ---------------------------------------------------------------- Best and worst
 
-Selection_Best::Selection_Best(Direction dir)
-    : Selection_Rank(4, dir), selection_best_position(0) {}
+Selection_Best::Selection_Best(Direction dir) : Selection_Best(4, dir) {}
+
+Selection_Best::Selection_Best(unsigned int _number_sel, Direction dir)
+    : Selection_Rank(_number_sel, dir), selection_best_position(0) {}
 
 Selection_Best::~Selection_Best() {}
 
@@ -227,6 +231,34 @@ Solution& Selection_Worst::select_one(const Rarray<Solution*>& to_select_1,
 
 void Selection_Worst::reset() { selection_worst_position = 0; }
 
+// ---------------------------------------------------------------- Best distinct
+
+Selection_Best_Distinct::Selection_Best_Distinct(Direction dir) : Selection_Best(6, dir) {}
+
+Selection_Best_Distinct::~Selection_Best_Distinct() {}
+
+void Selection_Best_Distinct::prepare(Rarray<individual>& fitness_values, bool remplace) {
+    Selection_Rank::prepare(fitness_values, remplace);
+    const int n = fitness_values.size();
+    if (n == 0)
+        return;
+    // Sorted, so the entry chosen last is the nearest chosen one.
+    clones.clear();
+    double chosen = fitness_values[0].fitness;
+    int kept = 1;
+    for (int i = 1; i < n; i++) {
+        const individual entry = fitness_values[i];
+        if (std::fabs(entry.fitness - chosen) <= kCloneTolerance) {
+            clones.push_back(entry);
+        } else {
+            chosen = entry.fitness;
+            fitness_values[kept++] = entry;
+        }
+    }
+    for (const individual& clone : clones)
+        fitness_values[kept++] = clone;
+}
+
 // ---------------------------------------------------------------- Printed names
 
 std::ostream& operator<<(std::ostream& os, const Selection& sel) {
@@ -254,6 +286,10 @@ std::ostream& operator<<(std::ostream& os, const Selection_Best&) {
 
 std::ostream& operator<<(std::ostream& os, const Selection_Worst&) {
     return os << selection_names[5];
+}
+
+std::ostream& operator<<(std::ostream& os, const Selection_Best_Distinct&) {
+    return os << selection_names[6];
 }
 
 } // namespace Varlo

@@ -2,6 +2,7 @@
 #define VARLO_PRO_SELECTION_HH
 
 #include <iostream>
+#include <vector>
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
@@ -77,6 +78,9 @@ class Selection_Best : public Selection_Rank {
 private:
     mutable unsigned int selection_best_position;
 
+protected:
+    Selection_Best(unsigned int _number_sel, Direction dir);
+
 public:
     explicit Selection_Best(Direction dir);
     ~Selection_Best() override;
@@ -101,13 +105,31 @@ public:
     void reset() override;
 };
 
-// The printed name of the object's selection number; nothing above 5.
+// Number 6: the best walk over a table whose clones (a fitness within
+// kCloneTolerance of the entry chosen before it) stand behind every distinct
+// entry, so the distinct ones are chosen first, then the best clones.
+class Selection_Best_Distinct : public Selection_Best {
+private:
+    std::vector<individual> clones; // prepare's scratch; grows, never shrinks
+
+public:
+    static constexpr double kCloneTolerance = 1e-6;
+
+    explicit Selection_Best_Distinct(Direction dir);
+    ~Selection_Best_Distinct() override;
+    // Sorts like the rank selection, then moves the clones, in their sorted
+    // order, behind the distinct entries.
+    void prepare(Rarray<individual>& fitness_values, bool remplace) override;
+};
+
+// The printed name of the object's selection number; nothing above 6.
 std::ostream& operator<<(std::ostream& os, const Selection& sel);
 std::ostream& operator<<(std::ostream& os, const Selection_Tournament& sel);
 std::ostream& operator<<(std::ostream& os, const Selection_Roulette_Wheel& sel);
 std::ostream& operator<<(std::ostream& os, const Selection_Rank& sel);
 std::ostream& operator<<(std::ostream& os, const Selection_Best& sel);
 std::ostream& operator<<(std::ostream& os, const Selection_Worst& sel);
+std::ostream& operator<<(std::ostream& os, const Selection_Best_Distinct& sel);
 
 } // namespace Varlo
 

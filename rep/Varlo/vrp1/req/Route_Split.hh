@@ -20,7 +20,14 @@ public:
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
 
-    // Never lowers the solution's fitness.
+    // Keeps the customers in their order and re-places the separators at the
+    // cheapest cuts into at most route_slots() routes, priced as the fitness
+    // prices them; the separators keep their order of appearance and the
+    // unused ones go to the end. Never lowers the fitness: a plan that
+    // rounding makes worse is not written. Draws nothing; O(n log n), or
+    // O(K n log n) when the best plan needs more than K routes (O(K n^2) for
+    // an instance with a negative demand or service time). Allocates nothing
+    // once its scratch storage has grown.
     void split(Solution& sol) const;
 };
 
