@@ -254,7 +254,7 @@ enum class Start { random, improved, offspring };
 // One Local_Search::improve with the default lists, from a fixed tour with
 // fixed draws: a random tour; a tour the search has already improved (one
 // pass that finds nothing, the floor of a call); or an OX child of two
-// improved tours, as an offspring of a later generation is.
+// improved tours, split, as the offspring of run/strong.cfg are.
 void improve(benchmark::State& state, const char* file, Start from) {
     auto pbm = load(file);
     Solution start(*pbm), other(*pbm), sol(*pbm);
@@ -269,6 +269,7 @@ void improve(benchmark::State& state, const char* file, Start from) {
     if (from == Start::offspring) {
         random_seed(kSeed);
         Crossover_OX().cross(start, other);
+        Route_Split().split(start);
     }
     sol = start;
     op.improve(sol); // the neighbour lists and the scratch storage are in place
