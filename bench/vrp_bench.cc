@@ -24,6 +24,7 @@
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
 #include "req/Crossover_PMX.hh"
+#include "req/Local_Search.hh"
 #include "req/Mutation.hh"
 #include "req/Problem.hh"
 #include "req/Route_Split.hh"
@@ -247,6 +248,42 @@ template <class Crossover> void cross(benchmark::State& state, const char* file)
     count.report(state);
 }
 
+// Which tour one local-search call starts from.
+enum class Start { random, improved, offspring };
+
+// One Local_Search::improve with the default lists, from a fixed tour with
+// fixed draws: a random tour; a tour the search has already improved (one
+// pass that finds nothing, the floor of a call); or an OX child of two
+// improved tours, split, as the offspring of run/strong.cfg are.
+void improve(benchmark::State& state, const char* file, Start from) {
+    auto pbm = load(file);
+    Solution start(*pbm), other(*pbm), sol(*pbm);
+    random_tour(start, kSeed);
+    random_tour(other, kSeed + 1);
+    const Local_Search op;
+    if (from != Start::random) {
+        random_seed(kSeed);
+        op.improve(start);
+        op.improve(other);
+    }
+    if (from == Start::offspring) {
+        random_seed(kSeed);
+        Crossover_OX().cross(start, other);
+        Route_Split().split(start);
+    }
+    sol = start;
+    op.improve(sol); // the neighbour lists and the scratch storage are in place
+    AllocationCount count;
+    for (auto _ : state) {
+        sol = start;
+        random_seed(kSeed);
+        op.improve(sol);
+    }
+    count.stop();
+    count.report(state);
+    state.counters["gain"] = sol.fitness() - start.fitness();
+}
+
 // One split of a fixed random tour; `routes` is how many the plan uses.
 void split(benchmark::State& state, const char* file, Capacity kind) {
     auto pbm = load_with(file, kind);
@@ -334,6 +371,12 @@ void register_all() {
         RegisterBenchmark(("mutate_climbed" + at).c_str(), mutate<false>, f, true)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("mutate_climbed_plain" + at).c_str(), mutate<true>, f, true)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve" + at).c_str(), improve, f, Start::random)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve_improved" + at).c_str(), improve, f, Start::improved)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve_offspring" + at).c_str(), improve, f, Start::offspring)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("split_file" + at).c_str(), split, f, Capacity::file)
             ->Unit(benchmark::kMicrosecond);

@@ -137,6 +137,48 @@ class WithStandIns(ToolTest):
         self.assertEqual(silent.returncode, 1)
         self.assertIn("no 'Solucion:' line", silent.stdout)
 
+    def test_seconds_sets_the_generations_from_a_pilot_run(self):
+        # Each run appends its configuration to a log. The recorded run made
+        # 130 generations (2 trials, the second stopped at 30) in 0.1 s of
+        # its own time; the wall time adds about 0.5 s of start-up.
+        log = os.path.join(self.tmp, "configs.log")
+        program = write_script(self.tmp, "program", f"""\
+#!/bin/sh
+cd "$(dirname "$0")" || exit 3
+cat Varlo.cfg >> {log}
+echo "=====" >> {log}
+sleep 0.5
+cat {data("run-display.txt")}
+""")
+        with open(CONFIG) as f:
+            original = f.read().split("\n")
+
+        def lines_with(generations):
+            lines = list(original)
+            lines[2] = f"{generations}\t\t// generations per trial"
+            return lines
+
+        def runs(*args):
+            if os.path.exists(log):
+                os.remove(log)
+            result = self.bench(program, "--seconds", "2", *args, test_data("CMT01.txt"))
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            header, row = rows(result.stdout)
+            self.assertEqual(header[-1], "generations")
+            with open(log) as f:
+                pilot, measured = f.read().split("=====\n")[:2]
+            generations = int(row[-1])
+            self.assertEqual(measured.split("\n"), lines_with(generations))
+            return pilot.split("\n"), generations
+
+        pilot, generations = runs()
+        self.assertEqual(pilot, original)
+        # 1300 generations per second over 2 s less the start-up, 2 trials.
+        self.assertGreater(generations, 1300 * 1.0 / 2)
+        self.assertLessEqual(generations, 1300 * 1.6 / 2)
+        pilot, _ = runs("--pilot", "7")
+        self.assertEqual(pilot, lines_with(7))
+
     def test_bad_input(self):
         program = self.program(FAKE_PROGRAM)
         cases = [
@@ -156,9 +198,13 @@ class WithStandIns(ToolTest):
                 result = self.run_tool("--mpiexec", self.mpiexec, "--program",
                                        program, "-c", CONFIG, *args)
                 self.assert_error(result, fragment)
-        usage = self.run_tool("-n", "0", test_data("tiny.txt"))
-        self.assertEqual(usage.returncode, 2)
-        self.assertIn("PROCESSES must be at least 1", usage.stderr)
+        for args, fragment in [(["-n", "0"], "PROCESSES must be at least 1"),
+                               (["--seconds", "-1"], "--seconds must not be negative"),
+                               (["--pilot", "-5"], "--pilot must not be negative")]:
+            with self.subTest(fragment):
+                usage = self.run_tool(*args, test_data("tiny.txt"))
+                self.assertEqual(usage.returncode, 2)
+                self.assertIn(fragment, usage.stderr)
 
 
 def program_runs_end_to_end(binary):
