@@ -36,6 +36,8 @@ std::vector<std::string> fields_of(const std::string& line) {
 }
 
 // A configuration like the built-in one but small, with the exchange mode given.
+// It reaches CMT01's best known plan within seconds: runs that must last pass
+// an unreachable --best-known.
 std::string small_config(bool synchronized) {
     std::ostringstream os;
     os << "General\n1\n100000\n12\n12\n1\n0\n"
@@ -117,7 +119,8 @@ TEST_F(SolveRun, SameSeedSamePlanAloneDifferentSeedsDiffer) {
 
 TEST_F(SolveRun, SameSeedSamePlanWithThreeSynchronousProcesses) {
     const std::string args =
-        "CMT01.vrp --config sync.cfg --generations 80 --quiet --csv runs.csv --seed ";
+        "CMT01.vrp --config sync.cfg --generations 80 --best-known 1 --quiet --csv runs.csv "
+        "--seed ";
     ASSERT_EQ(solve(args + "5", 3), 0) << dir.err();
     const std::string first = dir.out();
     const std::string row = dir.read("runs.csv");
@@ -170,7 +173,8 @@ TEST_F(SolveRun, QuietRunWritesNoProgress) {
 
 TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
     const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.5 "
-                                        "--trials 50 --csv runs.csv --sol best.sol --quiet",
+                                        "--trials 50 --csv runs.csv --sol best.sol --quiet "
+                                        "--best-known 1",
                                         3, "TERM", 2);
     ASSERT_EQ(status, 143) << dir.err();
     const auto rows = csv_rows("runs.csv");
@@ -191,7 +195,7 @@ TEST_F(SolveRun, SignalToOneProcessStopsTheGroup) {
     for (int rank : {0, 2}) {
         std::ostringstream cmd;
         cmd << "cd '" << dir.dir() << "' && { timeout -s KILL 100 " VRP_MPIEXEC " -n 3 '" VRP_SOLVE
-            << "' CMT01.vrp --config small.cfg --time-limit 60 --quiet --csv '" << dir.dir()
+            << "' CMT01.vrp --config small.cfg --time-limit 60 --best-known 1 --quiet --csv '" << dir.dir()
             << "/runs.csv' > out.txt 2> err.txt & pid=$!; "
             << "for i in $(seq 600); do grep -q seed err.txt && break; sleep 0.1; done; sleep 1; "
             << "for p in $(pgrep -f '" << dir.dir() << "/runs.csv'); do "
@@ -210,7 +214,8 @@ TEST_F(SolveRun, SignalToOneProcessStopsTheGroup) {
 
 TEST_F(SolveRun, SigintAloneEndsWith130) {
     const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.4 "
-                                        "--trials 50 --csv runs.csv --sol best.sol --quiet",
+                                        "--trials 50 --csv runs.csv --sol best.sol --quiet "
+                                        "--best-known 1",
                                         1, "INT", 1);
     ASSERT_EQ(status, 130) << dir.err();
     EXPECT_GE(csv_rows("runs.csv").size(), 1u);

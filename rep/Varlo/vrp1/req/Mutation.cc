@@ -215,9 +215,7 @@ Mutation::Mutation() : Intra_Operator(1) { probability = new float[1]{0.0f}; }
 Mutation::~Mutation() { delete[] probability; }
 
 void Mutation::execute(Rarray<Solution*>& sols) const {
-    for (int i = 0; i < sols.size(); i++)
-        if (rand01() <= probability[0])
-            mutate(*sols[i]);
+    each_drawn(sols, [this](Solution& sol) { mutate(sol); });
 }
 
 void Mutation::setup(char* line) {

@@ -20,6 +20,8 @@ constexpr double kExcessWeight = 1000.0;
 // the depot's share, one service time.
 class Route_Cost {
 public:
+    // No limits until a problem's are taken.
+    Route_Cost() : _service(0.0), _max_time(0.0), _capacity(0) {}
     explicit Route_Cost(const Problem& pbm)
         : _service(pbm.service_time()), _max_time(pbm.maxRouteTime()),
           _capacity(pbm.capacity()) {}

@@ -282,9 +282,7 @@ Route_Split::Route_Split() : Intra_Operator(6) { probability = new float[1]{0.0f
 Route_Split::~Route_Split() { delete[] probability; }
 
 void Route_Split::execute(Rarray<Solution*>& sols) const {
-    for (int i = 0; i < sols.size(); i++)
-        if (rand01() <= probability[0])
-            split(*sols[i]);
+    each_drawn(sols, [this](Solution& sol) { split(sol); });
 }
 
 void Route_Split::setup(char* line) { setup_probability(line, __PRETTY_FUNCTION__); }
