@@ -20,6 +20,7 @@
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
 #include "mutation_reference.hh"
+#include "pmx_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
@@ -118,6 +119,19 @@ public:
         for (int i = 0; i < sols.size(); i++)
             if (rand01() <= probability[0])
                 req_test::reference_mutate(*sols[i]);
+    }
+};
+
+// ---- the plain PMX1 ---------------------------------------------------------
+
+// Crossover_PMX1 as it was: each clash searches the segment position by
+// position. Same draws, same children.
+struct Reference_PMX1 {
+    void cross(Solution& sol1, Solution& sol2) const {
+        const float D = static_cast<float>(sol1.dimension());
+        const int limit2 = rand_int(1, D - 1);
+        const int limit1 = rand_int(0, static_cast<float>(limit2) - 1);
+        req_test::reference_pmx_cross(sol1, sol2, limit1, limit2);
     }
 };
 
@@ -285,6 +299,7 @@ void register_all() {
         RegisterBenchmark(("mutate_climbed_plain" + at).c_str(), mutate<true>, f, true)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("cross_PMX1" + at).c_str(), cross<Crossover_PMX1>, f);
+        RegisterBenchmark(("cross_PMX1_plain" + at).c_str(), cross<Reference_PMX1>, f);
         RegisterBenchmark(("cross_PMX2" + at).c_str(), cross<Crossover_PMX2>, f);
         RegisterBenchmark(("cross_OX" + at).c_str(), cross<Crossover_OX>, f);
         RegisterBenchmark(("cross_CX" + at).c_str(), cross<Crossover_CX>, f);
