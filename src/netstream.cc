@@ -1,6 +1,7 @@
 #include "Quorra/netstream.hh"
 
 #include "Quorra/Messages.hh"
+#include "Quorra/backoff.hh"
 #include "Quorra/check.hh"
 
 #include <cstring>
@@ -232,10 +233,18 @@ NetStream& NetStream::_wait(int stream_type) {
     QUORRA_CHECK("netstream", stream_type==regular||stream_type==packed||stream_type==any);
     if (stream_type == packed && pending_input_packet)
         return *this;
-    MPI_Status status;
-    int rvalue = MPI_Probe(default_source, stream_type, my_communicator, &status);
-    QUORRA_CHECK("netstream", rvalue==0);
-    return *this;
+    // MPI's blocking probe keeps polling the transport for the whole wait,
+    // a processor taken from the search; this one sleeps between looks.
+    Backoff backoff = Backoff::idle();
+    for (;;) {
+        int pending = 0;
+        MPI_Status status;
+        int rvalue = MPI_Iprobe(default_source, stream_type, my_communicator, &pending, &status);
+        QUORRA_CHECK("netstream", rvalue==0);
+        if (pending)
+            return *this;
+        backoff.pause();
+    }
 }
 
 NetStream& NetStream::_probe(int stream_type, int& pending) {
@@ -297,7 +306,17 @@ NetStream& NetStream::_pack_end() {
 }
 
 NetStream& NetStream::_barrier() {
-    int status = MPI_Barrier(my_communicator);
+    // A blocking barrier polls the transport until the last process comes;
+    // this one sleeps between looks, as _wait does.
+    MPI_Request request = MPI_REQUEST_NULL;
+    int status = MPI_Ibarrier(my_communicator, &request);
+    Backoff backoff = Backoff::idle();
+    int done = 0;
+    while (status == 0 && !done) {
+        status = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (status == 0 && !done)
+            backoff.pause();
+    }
     QUORRA_CHECK("netstream", status==0);
     return *this;
 }

@@ -103,7 +103,8 @@ public:
     NetStream& _get_source(int* p);
     NetStream& _my_pid(int* pid);
     // Blocks until a message of the kind (regular, packed or any) can be read;
-    // a packet already fetched by pack_begin counts for packed.
+    // a packet already fetched by pack_begin counts for packed. Sleeps while
+    // it waits and notices an arrival at most about half a millisecond late.
     NetStream& _wait(int stream_type);
     // Looks at the MPI queue only, never at a fetched packet.
     NetStream& _probe(int stream_type, int& pending);
@@ -111,6 +112,7 @@ public:
     NetStream& _pack_begin();
     // Closes the section, sending the packet if values were written.
     NetStream& _pack_end();
+    // Every process of the communicator has come; sleeps while it waits, as _wait.
     NetStream& _barrier();
     NetStream& _broadcast();
 
