@@ -12,7 +12,7 @@ class Backoff {
 public:
     // For the coordinator's collection loop and for every wait that may be
     // long: no polling phase; an arrival is noticed at most ~0.5 ms late.
-    static Backoff idle() { return Backoff(0, 50, 500); }
+    static Backoff idle() { return Backoff(0, 250, 500); }
     // For a wait that usually ends within microseconds (the rest of a
     // message already on its way, a neighbour at the same generation).
     static Backoff brief() { return Backoff(64, 2, 500); }

@@ -303,7 +303,12 @@ void Island_Link::pack(float value) { pack_bytes(&value, 1, MPI_FLOAT); }
 void Island_Link::pack(double value) { pack_bytes(&value, 1, MPI_DOUBLE); }
 
 void Island_Link::pack(const Solution& sol) {
-    for (unsigned int i = 0; i < sol.dimension(); i++) {
+    const int entries = static_cast<int>(sol.dimension());
+    if (NetStream::ints_pack_as_runs()) {
+        pack_bytes(sol.routes().get_first(), entries, MPI_INT);
+        return;
+    }
+    for (int i = 0; i < entries; i++) {
         const int entry = sol.pos(i);
         pack_bytes(&entry, 1, MPI_INT);
     }
