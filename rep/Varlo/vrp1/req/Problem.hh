@@ -20,6 +20,7 @@ private:
     double _maxRouteTime;
     double _best_cost;
     int* _demand;
+    unsigned long _revision;
 
     void genDistances(int* x, int* y);
     void release();
@@ -43,6 +44,10 @@ public:
     int demand(int i) const { return _demand[i]; }
     int service_time() const { return _service_time; }
     double best_cost() const { return _best_cost; }
+
+    // Changes whenever the instance's data change (read, assignment), so that
+    // a value computed from them can tell whether it is still current.
+    unsigned long revision() const { return _revision; }
 
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
     const double* distance_row(int i) const { return _distance[i]; }
