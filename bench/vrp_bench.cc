@@ -15,12 +15,12 @@
 #include <string>
 
 #include "Quorra/random.hh"
+#include "mutation_reference.hh"
+#include "pmx_reference.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
-#include "mutation_reference.hh"
-#include "pmx_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
@@ -176,10 +176,29 @@ struct Setting {
 
 // ---- benchmarks ----------------------------------------------------------
 
+// A whole evaluation: the first two entries change places before each call,
+// so the tour is never the one evaluated last.
 void fitness(benchmark::State& state, const char* file) {
     auto pbm = load(file);
     Solution sol(*pbm);
     random_tour(sol, kSeed);
+    sol.fitness();
+    AllocationCount count;
+    for (auto _ : state) {
+        std::swap(sol.pos(0), sol.pos(1));
+        benchmark::DoNotOptimize(sol.fitness());
+    }
+    count.stop();
+    count.report(state);
+}
+
+// The fitness of the tour evaluated last, as a generation asks it again for
+// parents and for the copies it makes of them.
+void fitness_again(benchmark::State& state, const char* file) {
+    auto pbm = load(file);
+    Solution sol(*pbm);
+    random_tour(sol, kSeed);
+    sol.fitness();
     AllocationCount count;
     for (auto _ : state)
         benchmark::DoNotOptimize(sol.fitness());
@@ -279,6 +298,35 @@ void generation(benchmark::State& state, const char* file, double mutation, bool
     count.report(state);
 }
 
+// The coordinator's bookkeeping for one state report (everything but the
+// receive): the sender's trial figures, then its current figures, and the
+// settings mirror and the generation record, as the collection loop does.
+void coordinator_report(benchmark::State& state, const char* file) {
+    Quiet quiet;
+    Setting s(file, 0.01, false);
+    Solver_Seq solver(*s.pbm, *s.params);
+    random_seed(kSeed);
+    Population start(*s.pbm, *s.params);
+    start.initialize();
+    solver.StartUp(start);
+    const Solution sent = start.best_solution();
+    const double best = start.best_cost(), worst = start.worst_cost();
+    AllocationCount count;
+    unsigned int report = 0;
+    for (auto _ : state) {
+        report++;
+        solver.current_trial(1);
+        solver.current_iteration(report);
+        solver.KeepHistory(sent, best, worst, 1000.0f);
+        solver.current_iteration(10 * report);
+        solver.RefreshState();
+        solver.RefreshCfgState();
+        solver.statistics().update(solver);
+    }
+    count.stop();
+    count.report(state);
+}
+
 void register_all() {
     using benchmark::RegisterBenchmark;
     struct Size {
@@ -290,6 +338,8 @@ void register_all() {
         const std::string at = std::string("/") + z.name;
         const char* f = z.file;
         RegisterBenchmark(("fitness" + at).c_str(), fitness, f);
+        RegisterBenchmark(("fitness_again" + at).c_str(), fitness_again, f);
+        RegisterBenchmark(("coordinator_report" + at).c_str(), coordinator_report, f);
         RegisterBenchmark(("mutate" + at).c_str(), mutate<false>, f, false)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("mutate_plain" + at).c_str(), mutate<true>, f, false)
