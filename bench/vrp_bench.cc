@@ -15,12 +15,12 @@
 #include <string>
 
 #include "Quorra/random.hh"
-#include "mutation_reference.hh"
-#include "pmx_reference.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
+#include "mutation_reference.hh"
+#include "pmx_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"

@@ -92,7 +92,8 @@ void* State_Vble::get_contents(char* buffer, unsigned long& the_nitems,
 }
 
 unsigned long State_Vble::get_contents(char* buffer, unsigned long capacity,
-                                       unsigned long& the_nitems, unsigned long& the_length) const {
+                                       unsigned long& the_nitems,
+                                       unsigned long& the_length) const {
     unsigned long bytes = nitems * length;
     if (bytes > capacity)
         bytes = capacity;
@@ -104,10 +105,8 @@ unsigned long State_Vble::get_contents(char* buffer, unsigned long capacity,
 }
 
 std::ostream& operator<<(std::ostream& os, const State_Vble& v) {
-    os << std::endl
-       << (v.name ? v.name : "") << std::endl
-       << v.nitems << std::endl
-       << v.length << std::endl;
+    os << std::endl << (v.name ? v.name : "") << std::endl << v.nitems << std::endl << v.length
+       << std::endl;
     if (v.content) {
         unsigned long bytes = v.nitems * v.length;
         unsigned long n = 0;

@@ -100,7 +100,9 @@ Crossover_PMX1::~Crossover_PMX1() { delete[] probability; }
 
 void Crossover_PMX1::execute(Rarray<Solution*>& sols) const { cross_pairs(*this, sols); }
 
-void Crossover_PMX1::setup(char* line) { setup_probability(line, __PRETTY_FUNCTION__); }
+void Crossover_PMX1::setup(char* line) {
+    setup_probability(line, __PRETTY_FUNCTION__);
+}
 
 void Crossover_PMX1::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
 
@@ -195,7 +197,9 @@ Crossover_PMX2::~Crossover_PMX2() { delete[] probability; }
 
 void Crossover_PMX2::execute(Rarray<Solution*>& sols) const { cross_pairs(*this, sols); }
 
-void Crossover_PMX2::setup(char* line) { setup_probability(line, __PRETTY_FUNCTION__); }
+void Crossover_PMX2::setup(char* line) {
+    setup_probability(line, __PRETTY_FUNCTION__);
+}
 
 void Crossover_PMX2::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
 
