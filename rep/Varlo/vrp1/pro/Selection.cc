@@ -214,8 +214,8 @@ void Selection_Rank::prepare(Rarray<individual>& fitness_values, bool remplace) 
 
 Solution& Selection_Rank::select_one(const Rarray<Solution*>& to_select_1,
                                      const Rarray<Solution*>& to_select_2,
-                                     const Rarray<individual>& fitness_values, unsigned int portion,
-                                     bool) const {
+                                     const Rarray<individual>& fitness_values,
+                                     unsigned int portion, bool) const {
     const unsigned int n = fitness_values.size();
     const unsigned int new_portion = (portion >= 1 && portion <= 100) ? portion : 100;
     unsigned int m = (new_portion * n) / 100;
