@@ -10,7 +10,7 @@ import shutil
 import tempfile
 import unittest
 
-from tooltest import ToolTest, test_data
+from tooltest import ToolTest, test_data, write_script
 
 # Runs the program alone, telling it the process count.
 FAKE_MPIEXEC = """\
@@ -31,14 +31,6 @@ grep -q '^0 25 1 1 2 5 1$' Varlo.cfg || exit 7
 us=$((1000000 + 250000 * (PROCESSES - 2)))
 printf '\\n---\\n\\n1\\t9.9e+06\\t\\t9.7e+06\\t\\t\\t40\\t\\t\\t100\\t\\t%s\\n---\\n' "$us" > results.txt
 """
-
-
-def write_script(directory, name, text):
-    path = os.path.join(directory, name)
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
-    return path
 
 
 def table(stdout):
