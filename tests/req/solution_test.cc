@@ -105,6 +105,67 @@ TEST(SolutionFitness, SixteenRouteSlotsWhereverTheSeparatorsStand) {
     EXPECT_DOUBLE_EQ(a.fitness(), b.fitness());
 }
 
+// The fitness of an evaluated tour is remembered; every way of changing the
+// tour, or the problem's data, must still give what a full evaluation gives.
+TEST(SolutionFitness, FollowsEveryChangeOfTheTourAndOfTheProblem) {
+    struct Change {
+        const char* name;
+        void (*apply)(Solution& sol, int& held, Problem& pbm, const Problem& other);
+    };
+    const Change changes[] = {
+        {"write through a reference held across the evaluation",
+         [](Solution&, int& held, Problem&, const Problem&) { held = 3; }},
+        {"reversal",
+         [](Solution& sol, int&, Problem&, const Problem&) { sol.routes().invert(1, 2); }},
+        {"bytes",
+         [](Solution& sol, int&, Problem&, const Problem&) {
+             std::vector<int> tour = concat({1, 3, 2}, range(4, 17));
+             sol.to_Solution(reinterpret_cast<char*>(tour.data()));
+         }},
+        {"text",
+         [](Solution& sol, int&, Problem&, const Problem&) {
+             std::istringstream is("2 3 1 4 5 6 7 8 9 10 11 12 13 14 15 16 17");
+             is >> sol;
+         }},
+        {"assignment of an evaluated tour",
+         [](Solution& sol, int&, Problem& pbm, const Problem&) {
+             Solution other(pbm);
+             set_tour(other, concat({1, 3, 2}, range(4, 17)));
+             other.fitness();
+             sol = other;
+         }},
+        {"assignment from a solution of another problem",
+         [](Solution& sol, int&, Problem&, const Problem& other_pbm) {
+             Solution other(other_pbm);
+             set_tour(other, concat({2, 3, 1}, range(4, 17)));
+             other.fitness();
+             sol = other;
+         }},
+        {"problem assigned",
+         [](Solution&, int&, Problem& pbm, const Problem& other) { pbm = other; }},
+        {"problem read again",
+         [](Solution&, int&, Problem& pbm, const Problem&) {
+             std::istringstream is(two_customers(5, 100));
+             std::string error;
+             ASSERT_TRUE(pbm.read(is, "again", error)) << error;
+         }},
+    };
+    for (const Change& c : changes) {
+        auto pbm = problem_from(two_customers(0, 100));
+        auto other = problem_from(two_customers(1, 30));
+        Solution sol(*pbm);
+        set_tour(sol, range(1, 17));
+        int& held = sol.pos(1);
+        ASSERT_DOUBLE_EQ(sol.fitness(), 9997980.0);
+        c.apply(sol, held, *pbm, *other);
+        Solution fresh(*pbm);
+        for (unsigned int i = 0; i < sol.dimension(); i++)
+            fresh.pos(static_cast<int>(i)) = sol.pos(static_cast<int>(i));
+        EXPECT_EQ(sol.fitness(), fresh.fitness()) << c.name;
+        EXPECT_NE(sol.fitness(), 9997980.0) << c.name;
+    }
+}
+
 TEST(SolutionConstruction, StartsAsTheIdentityTour) {
     auto pbm = problem_from(two_customers());
     Solution sol(*pbm);

@@ -124,6 +124,8 @@ private:
     // Waits until `requests` more sends fit under max_pending_requests.
     void make_room(std::size_t requests);
     void receive_tally();
+    // Waits, without holding the processor, until a message is there.
+    MPI_Status await_message(int source, int tag);
     void discard_regular(int source);
     void discard_packet(int source);
     void pack_bytes(const void* value, int count, MPI_Datatype type);

@@ -33,7 +33,8 @@ const char* const dashes63 = "--------------------------------------------------
 unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setup) {
     const long double solutions = 2.0L * setup.population_size() +
                                   static_cast<long double>(setup.population_additional_size());
-    const long double each = sizeof(Solution*) + sizeof(Solution) + Solution(pbm).size();
+    // A solution keeps its tour and, once evaluated, a copy of it with its fitness.
+    const long double each = sizeof(Solution*) + sizeof(Solution) + 2.0L * Solution(pbm).size();
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page_size = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && page_size > 0 &&

@@ -294,6 +294,10 @@ void Mutation::mutate(Solution& sol) const {
                 if (j < f) {
                     // i..j inside one route: only its two end legs change.
                     const double legs = row_a[tj] + row_ti[b] - a_to_ti - leg[j];
+                    // As below: a route without penalty cannot gain one back.
+                    if (d == maximize && route_penalty[f] == 0.0 &&
+                        !(fit - legs > fit + kImprovement))
+                        continue;
                     const double cost = route_cost[f] + legs;
                     change = legs + rules.penalty(cost, route_load[f]) - route_penalty[f];
                 } else {
@@ -303,11 +307,17 @@ void Mutation::mutate(Solution& sol) const {
                     // j's route after j. A reversed part costs what it costs
                     // forwards: prefix[j] (0 when j is a separator) and from_ti.
                     const double cost_1 = cost_to_a + row_a[tj] + prefix[j];
-                    const long long load_1 = load_to_a + load[j];
                     const double cost_2 = from_ti + row_ti[b] + suffix[j + 1];
+                    const double replaced = old_route_i + after_route[j];
+                    // Penalties are never negative and rounding is monotonic,
+                    // so the change below is at least this one: when the
+                    // travel time alone does not improve enough, nothing does.
+                    if (d == maximize && !(fit - (cost_1 + cost_2 - replaced) > fit + kImprovement))
+                        continue;
+                    const long long load_1 = load_to_a + load[j];
                     const long long load_2 = load_from_ti + after_load[j];
                     change = cost_1 + rules.penalty(cost_1, load_1) + cost_2 + rules.penalty(cost_2, load_2) -
-                             (old_route_i + after_route[j]);
+                             replaced;
                 }
                 const double fit_a = fit - change;
                 const bool better =

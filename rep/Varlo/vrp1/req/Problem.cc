@@ -108,11 +108,17 @@ const char* range_note(Field f) {
     return f == Field::out_of_range ? " (a value is out of range)" : "";
 }
 
+unsigned long next_revision() {
+    static unsigned long last = 0;
+    return ++last;
+}
+
 } // namespace
 
 Problem::Problem()
     : _nCustomers(0), _capacity(0), _distance(nullptr), _service_time(0), _maxRouteTime(0.0),
-      _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots) {}
+      _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots),
+      _revision(next_revision()) {}
 
 Problem::Problem(const Problem& pbm) : Problem() {
     *this = pbm;
@@ -121,11 +127,13 @@ Problem::Problem(const Problem& pbm) : Problem() {
 
 Problem::~Problem() { release(); }
 
+// Every change of the data starts here.
 void Problem::release() {
     free_matrix(_distance);
     delete[] _demand;
     _distance = nullptr;
     _demand = nullptr;
+    _revision = next_revision();
 }
 
 Problem& Problem::operator=(const Problem& pbm) {

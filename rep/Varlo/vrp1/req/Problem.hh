@@ -22,6 +22,7 @@ private:
     double _best_cost;
     int* _demand;
     int _route_slots;
+    unsigned long _revision;
 
     void genDistances(int* x, int* y);
     void genDistances(const std::vector<double>& x, const std::vector<double>& y, bool nearest);
@@ -58,6 +59,10 @@ public:
     long long total_demand() const;
     // Whether the customers' demand can fit in route_slots() full vehicles.
     bool demand_fits_route_slots() const;
+
+    // Changes whenever the instance's data change (read, assignment), so that
+    // a value computed from them can tell whether it is still current.
+    unsigned long revision() const { return _revision; }
 
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
     const double* distance_row(int i) const { return _distance[i]; }

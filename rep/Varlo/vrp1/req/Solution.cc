@@ -21,13 +21,26 @@ Solution::Solution(const Problem& pbm)
 }
 
 Solution::Solution(const Solution& sol)
-    : _routes(sol._routes), _dimension(sol._dimension), _pbm(sol._pbm) {}
+    : _routes(sol._routes), _dimension(sol._dimension), _pbm(sol._pbm) {
+    if (sol._memo.valid)
+        _memo = sol._memo;
+}
 
 Solution::~Solution() {}
 
 Solution& Solution::operator=(const Solution& sol) {
     _routes = sol._routes;
     _dimension = sol._dimension;
+    // The memo is a tour and its fitness, right whatever this tour is; the
+    // other problem's data count only if they are this one's.
+    if (sol._memo.valid && &sol._pbm == &_pbm) {
+        _memo.tour = sol._memo.tour;
+        _memo.fitness = sol._memo.fitness;
+        _memo.revision = sol._memo.revision;
+        _memo.valid = true;
+    } else {
+        _memo.valid = false;
+    }
     return *this;
 }
 
@@ -49,7 +62,23 @@ void Solution::initialize() {
     }
 }
 
+bool Solution::memo_holds_tour() const {
+    return _memo.valid && _memo.revision == _pbm.revision() && _memo.tour.size() == _dimension &&
+           std::memcmp(_memo.tour.data(), _routes.get_first(), _dimension * sizeof(int)) == 0;
+}
+
 double Solution::fitness() const {
+    if (memo_holds_tour())
+        return _memo.fitness;
+    const double value = evaluate();
+    _memo.tour.assign(_routes.get_first(), _routes.get_first() + _dimension);
+    _memo.fitness = value;
+    _memo.revision = _pbm.revision();
+    _memo.valid = true;
+    return value;
+}
+
+double Solution::evaluate() const {
     const unsigned int n = static_cast<unsigned int>(_pbm.nCustomers());
     const Route_Cost rules(_pbm);
     const int* demand = _pbm.demands();
