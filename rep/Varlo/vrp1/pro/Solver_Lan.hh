@@ -36,6 +36,8 @@ private:
     void play_trial(uint32 nb_generations);
     // Completes every exchange of the trial before its closing barrier.
     void finish_trial();
+    // A barrier of the trial, once this process's output has left.
+    void trial_barrier();
 
 public:
     Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv);
