@@ -36,7 +36,7 @@ protected:
 
 Config long_trial() {
     Config c;
-    c.generations = 4000000000u;
+    c.generations = 2000000000u; // a configuration field holds at most 2^31 - 1
     c.population = 10;
     c.offspring = 10;
     return c;

@@ -16,6 +16,9 @@ namespace {
 // Tags on the hand-over communicator, which carries nothing else.
 const int tally_tag = 0;
 const int notice_tag = 1;
+// The wire type of a tally, as wide as the counts.
+const MPI_Datatype tally_type = MPI_INT64_T;
+static_assert(sizeof(Island_Link::message_count) == 8, "a tally travels as MPI_INT64_T");
 
 struct Registration {
     NetStream* stream;
@@ -124,6 +127,11 @@ void Island_Link::begin_trial() {
     _tally_known = false;
     _predecessor_tally = 0;
     _stop_orders_received = 0;
+}
+
+void Island_Link::count_from(message_count count) {
+    _sent_to_successor = count;
+    _received_from_predecessor = count;
 }
 
 std::unique_ptr<Island_Link::Send_Slot> Island_Link::new_slot(std::size_t bytes,
@@ -341,8 +349,8 @@ void Island_Link::poll_tally() {
 }
 
 void Island_Link::receive_tally() {
-    int rvalue = MPI_Recv(&_predecessor_tally, 1, MPI_INT, predecessor(_mypid, _nb_proc), tally_tag,
-                          _control, MPI_STATUS_IGNORE);
+    int rvalue = MPI_Recv(&_predecessor_tally, 1, tally_type, predecessor(_mypid, _nb_proc),
+                          tally_tag, _control, MPI_STATUS_IGNORE);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
     _tally_known = true;
 }
@@ -391,10 +399,10 @@ void Island_Link::finish_island_trial() {
     const int from = predecessor(_mypid, _nb_proc);
 
     // Posted before anything blocks: a successor waiting for migrants sees it.
-    std::unique_ptr<Send_Slot> slot = new_slot(sizeof(int), 1);
-    std::memcpy(slot->bytes.data(), &_sent_to_successor, sizeof(int));
+    std::unique_ptr<Send_Slot> slot = new_slot(sizeof _sent_to_successor, 1);
+    std::memcpy(slot->bytes.data(), &_sent_to_successor, sizeof _sent_to_successor);
     int rvalue =
-        MPI_Isend(slot->bytes.data(), 1, MPI_INT, to, tally_tag, _control, &slot->requests[0]);
+        MPI_Isend(slot->bytes.data(), 1, tally_type, to, tally_tag, _control, &slot->requests[0]);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
     post(std::move(slot));
 

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "Quorra/check.hh"
+#include "Quorra/output.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Run_Control.hh"
 #include "req/Intra_Operator.hh"
@@ -434,8 +436,11 @@ void Solver::KeepHistory(const Solution& best_sol, const double best, const doub
     }
 }
 
-void Solver::show_state() const {
-    std::ostream& os = std::cout;
+// In one write, so that no other process's output can land inside the block.
+void Solver::show_state() const { write_whole(state_block()); }
+
+std::string Solver::state_block() const {
+    std::ostringstream os;
     os << "\n"
        << " Current State ---------------------------------------------\n"
        << "\n"
@@ -460,7 +465,8 @@ void Solver::show_state() const {
        << "Iteration best found: " << iteration_best_found() << "\n"
        << "Time best found: " << static_cast<double>(time_best_found()) << "\n"
        << "\n"
-       << "Current time spent (so far): " << static_cast<double>(current_time_spent()) << std::endl;
+       << "Current time spent (so far): " << static_cast<double>(current_time_spent()) << "\n";
+    return os.str();
 }
 
 void Solver::take_population_figures() {

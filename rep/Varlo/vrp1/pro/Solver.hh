@@ -1,6 +1,8 @@
 #ifndef VARLO_PRO_SOLVER_HH
 #define VARLO_PRO_SOLVER_HH
 
+#include <string>
+
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
 #include "pro/Feasible_Best.hh"
@@ -204,7 +206,10 @@ public:
     void UpdateFromCfgState();
     void KeepHistory(const Solution& best_sol, const double best_cost, const double worst_cost,
                      const microseconds time_spent_in_trial);
+    // Prints the state block on standard output, in one piece.
     void show_state() const;
+    // The state block as show_state prints it.
+    std::string state_block() const;
 };
 
 } // namespace Varlo

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Quorra/fatal.hh"
+#include "Quorra/output.hh"
 #include "pro/Island_Link.hh"
 #include "pro/Run_Control.hh"
 #include "req/Problem.hh"
@@ -62,7 +63,7 @@ void Solver_Lan::play_trial(uint32 nb_generations) {
         check_for_refresh_global_state();
     }
     finish_trial();
-    _netstream << barrier;
+    trial_barrier();
     reset();
 }
 
@@ -86,7 +87,7 @@ void Solver_Lan::StartUp(const Population& pop) {
     params.check_runnable();
     // A coordinator alone would wait for reports that never come.
     FATAL_CHECK("Varlo.pro", _netstream.pnumber()>=2);
-    _netstream << barrier;
+    trial_barrier();
     _link->begin_trial();
 
     final_phase = false;
@@ -326,6 +327,13 @@ void Solver_Lan::reset() {
     // anything a broken peer might still have sent.
     if (mypid != 0)
         _link->discard_waiting();
+    trial_barrier();
+}
+
+// What a process has written reaches the launcher before the others go on,
+// so its output never lands inside process 0's report.
+void Solver_Lan::trial_barrier() {
+    flush_output();
     _netstream << barrier;
 }
 

@@ -46,6 +46,8 @@ private:
     void pack_feasible();
     void unpack_feasible();
     void follow_control();
+    // A barrier of the trial, once this process's output has left.
+    void trial_barrier();
 
 public:
     Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv);

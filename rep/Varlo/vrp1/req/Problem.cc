@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
-#include <unistd.h>
+
+#include "Quorra/memory.hh"
 
 #include "Quorra/check.hh"
 
@@ -67,20 +68,16 @@ template <class T> T* obtain(std::size_t count) {
     return block;
 }
 
-// Refuses, with message 7, an instance whose matrix cannot fit in the
-// machine's memory: with overcommitted memory the request itself might
-// succeed and the process would be killed later while filling it.
+// Refuses, with message 7, an instance whose matrix this process cannot
+// have: with overcommitted memory the request itself might succeed and the
+// process would be killed later while filling it.
 void check_instance_size(int n) {
     long double points = static_cast<long double>(n) + 1.0L;
     long double bytes =
         points * points * sizeof(double) + points * (sizeof(double*) + 3 * sizeof(int));
     if (bytes > static_cast<long double>(SIZE_MAX) / 2)
         show_message(7);
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page_size = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page_size > 0 &&
-        bytes > static_cast<long double>(pages) * static_cast<long double>(page_size))
-        show_message(7);
+    require_memory(bytes);
 }
 
 double** obtain_matrix(int points) {
