@@ -20,6 +20,8 @@
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
+#include "mutation_reference.hh"
+#include "pmx_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
@@ -152,6 +154,19 @@ public:
     }
 };
 
+// ---- the plain PMX1 ---------------------------------------------------------
+
+// Crossover_PMX1 as it was: each clash searches the segment position by
+// position. Same draws, same children.
+struct Reference_PMX1 {
+    void cross(Solution& sol1, Solution& sol2) const {
+        const float D = static_cast<float>(sol1.dimension());
+        const int limit2 = rand_int(1, D - 1);
+        const int limit1 = rand_int(0, static_cast<float>(limit2) - 1);
+        req_test::reference_pmx_cross(sol1, sol2, limit1, limit2);
+    }
+};
+
 // The example configuration with the given mutation probability.
 std::string example_configuration(double mutation) {
     std::ostringstream os;
@@ -193,10 +208,29 @@ struct Setting {
 
 // ---- benchmarks ----------------------------------------------------------
 
+// A whole evaluation: the first two entries change places before each call,
+// so the tour is never the one evaluated last.
 void fitness(benchmark::State& state, const char* file) {
     auto pbm = load(file);
     Solution sol(*pbm);
     random_tour(sol, kSeed);
+    sol.fitness();
+    AllocationCount count;
+    for (auto _ : state) {
+        std::swap(sol.pos(0), sol.pos(1));
+        benchmark::DoNotOptimize(sol.fitness());
+    }
+    count.stop();
+    count.report(state);
+}
+
+// The fitness of the tour evaluated last, as a generation asks it again for
+// parents and for the copies it makes of them.
+void fitness_again(benchmark::State& state, const char* file) {
+    auto pbm = load(file);
+    Solution sol(*pbm);
+    random_tour(sol, kSeed);
+    sol.fitness();
     AllocationCount count;
     for (auto _ : state)
         benchmark::DoNotOptimize(sol.fitness());
@@ -353,6 +387,35 @@ void generation(benchmark::State& state, const char* file, double mutation, bool
     count.report(state);
 }
 
+// The coordinator's bookkeeping for one state report (everything but the
+// receive): the sender's trial figures, then its current figures, and the
+// settings mirror and the generation record, as the collection loop does.
+void coordinator_report(benchmark::State& state, const char* file) {
+    Quiet quiet;
+    Setting s(file, 0.01, false);
+    Solver_Seq solver(*s.pbm, *s.params);
+    random_seed(kSeed);
+    Population start(*s.pbm, *s.params);
+    start.initialize();
+    solver.StartUp(start);
+    const Solution sent = start.best_solution();
+    const double best = start.best_cost(), worst = start.worst_cost();
+    AllocationCount count;
+    unsigned int report = 0;
+    for (auto _ : state) {
+        report++;
+        solver.current_trial(1);
+        solver.current_iteration(report);
+        solver.KeepHistory(sent, best, worst, 1000.0f);
+        solver.current_iteration(10 * report);
+        solver.RefreshState();
+        solver.RefreshCfgState();
+        solver.statistics().update(solver);
+    }
+    count.stop();
+    count.report(state);
+}
+
 void register_all() {
     using benchmark::RegisterBenchmark;
     struct Size {
@@ -364,6 +427,8 @@ void register_all() {
         const std::string at = std::string("/") + z.name;
         const char* f = z.file;
         RegisterBenchmark(("fitness" + at).c_str(), fitness, f);
+        RegisterBenchmark(("fitness_again" + at).c_str(), fitness_again, f);
+        RegisterBenchmark(("coordinator_report" + at).c_str(), coordinator_report, f);
         RegisterBenchmark(("mutate" + at).c_str(), mutate<false>, f, false)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("mutate_plain" + at).c_str(), mutate<true>, f, false)
@@ -385,6 +450,7 @@ void register_all() {
         RegisterBenchmark(("split_loose" + at).c_str(), split, f, Capacity::loose)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("cross_PMX1" + at).c_str(), cross<Crossover_PMX1>, f);
+        RegisterBenchmark(("cross_PMX1_plain" + at).c_str(), cross<Reference_PMX1>, f);
         RegisterBenchmark(("cross_PMX2" + at).c_str(), cross<Crossover_PMX2>, f);
         RegisterBenchmark(("cross_OX" + at).c_str(), cross<Crossover_OX>, f);
         RegisterBenchmark(("cross_CX" + at).c_str(), cross<Crossover_CX>, f);

@@ -23,8 +23,13 @@ const char* message_text(int value) {
     }
 }
 
-void show_message(int value) {
+// Allocates nothing: message 7 is printed when storage has run out.
+void print_message(int value) {
     std::cout << std::endl << message_text(value) << std::endl;
     std::cout << std::endl << " " << std::endl;
+}
+
+void show_message(int value) {
+    print_message(value);
     exit(-1);
 }

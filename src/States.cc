@@ -117,7 +117,22 @@ std::ostream& operator<<(std::ostream& os, const State_Vble& v) {
     return os;
 }
 
-StateCenter::StateCenter() {}
+namespace {
+// FNV-1a: cheap, and spreads names that share a long prefix.
+unsigned int name_hash(const char* name) {
+    unsigned int h = 2166136261u;
+    for (; *name != '\0'; name++)
+        h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
+    return h;
+}
+} // namespace
+
+StateCenter::StateCenter() { forget_recent(); }
+
+void StateCenter::forget_recent() {
+    for (unsigned int i = 0; i < recent_slots; i++)
+        recent[i] = nullptr;
+}
 
 StateCenter::~StateCenter() {
     removeAll();
@@ -128,10 +143,18 @@ StateCenter::~StateCenter() {
 State_Vble* StateCenter::find(const char* the_name) const {
     if (the_name == nullptr)
         return nullptr;
+    State_Vble*& slot = recent[name_hash(the_name) % recent_slots];
+    if (slot != nullptr) {
+        const char* n = slot->get_name();
+        if (n != nullptr && std::strcmp(n, the_name) == 0)
+            return slot;
+    }
     for (Rlist_item<State_Vble>* p = state_variables.get_first(); p != nullptr; p = p->next) {
         const char* n = p->useful_data->get_name();
-        if (n != nullptr && std::strcmp(n, the_name) == 0)
-            return p->useful_data;
+        if (n != nullptr && std::strcmp(n, the_name) == 0) {
+            slot = p->useful_data;
+            return slot;
+        }
     }
     return nullptr;
 }
@@ -151,13 +174,16 @@ void StateCenter::add(State_Vble* v) {
 
 void StateCenter::remove(const char* the_name) {
     State_Vble* v = find(the_name);
-    if (v)
+    if (v) {
         state_variables.delete_item_1(*v);
+        forget_recent();
+    }
 }
 
 void StateCenter::removeAll() {
     while (state_variables.get_first() != nullptr)
         state_variables.delete_item_1(*state_variables.get_first()->useful_data);
+    forget_recent();
 }
 
 void StateCenter::update(const char* the_name, const State_Vble& v) const {

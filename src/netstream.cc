@@ -1,6 +1,7 @@
 #include "Quorra/netstream.hh"
 
 #include "Quorra/Messages.hh"
+#include "Quorra/backoff.hh"
 #include "Quorra/check.hh"
 
 #include <cstring>
@@ -94,16 +95,7 @@ void NetStream::send(const void* data, int size, MPI_Datatype type, int target) 
         QUORRA_CHECK("netstream", pack_out!=pack_in);
         if (type == MPI_CHAR)
             send(&size, 1, MPI_INT, target);
-        const int count = type == MPI_CHAR ? size : 1;
-        // MPI_Pack does not look at the capacity, so the room is checked here.
-        int needed = 0;
-        int rvalue = MPI_Pack_size(count, type, my_communicator, &needed);
-        if (rvalue == MPI_SUCCESS && needed > pack_size - packout_index)
-            rvalue = MPI_ERR_TRUNCATE;
-        if (rvalue == MPI_SUCCESS)
-            rvalue = MPI_Pack(data, count, type, packout_buffer, pack_size, &packout_index,
-                              my_communicator);
-        QUORRA_CHECK("netstream", rvalue==0);
+        pack_run(data, type == MPI_CHAR ? size : 1, type);
         return;
     }
     int rvalue;
@@ -118,6 +110,66 @@ void NetStream::send(const void* data, int size, MPI_Datatype type, int target) 
     QUORRA_CHECK("netstream", rvalue==0);
 }
 
+void NetStream::pack_run(const void* data, int count, MPI_Datatype type) {
+    // MPI_Pack does not look at the capacity, so the room is checked here.
+    int needed = 0;
+    int rvalue = MPI_Pack_size(count, type, my_communicator, &needed);
+    if (rvalue == MPI_SUCCESS && needed > pack_size - packout_index)
+        rvalue = MPI_ERR_TRUNCATE;
+    if (rvalue == MPI_SUCCESS)
+        rvalue = MPI_Pack(data, count, type, packout_buffer, pack_size, &packout_index,
+                          my_communicator);
+    QUORRA_CHECK("netstream", rvalue==0);
+}
+
+void NetStream::unpack_run(void* data, int count, MPI_Datatype type) {
+    // MPI_Unpack does not look at the packet's end either.
+    int needed = 0;
+    int rvalue = MPI_Pack_size(count, type, my_communicator, &needed);
+    if (rvalue == MPI_SUCCESS && needed > packin_size - packin_index)
+        rvalue = MPI_ERR_TRUNCATE;
+    if (rvalue == MPI_SUCCESS)
+        rvalue = MPI_Unpack(packin_buffer, packin_size, &packin_index, data, count, type,
+                            my_communicator);
+    QUORRA_CHECK("netstream", rvalue==0);
+}
+
+bool NetStream::ints_pack_as_runs() {
+    static int answer = -1;
+    if (answer < 0) {
+        int one = 0, many = 0;
+        MPI_Pack_size(1, MPI_INT, MPI_COMM_WORLD, &one);
+        MPI_Pack_size(1024, MPI_INT, MPI_COMM_WORLD, &many);
+        answer = many == 1024 * one ? 1 : 0;
+    }
+    return answer == 1;
+}
+
+NetStream& NetStream::put_ints(const int* data, int count) {
+    if (pack_in_progress && ints_pack_as_runs()) {
+        pack_out = true;
+        QUORRA_CHECK("netstream", pack_out!=pack_in);
+        pack_run(data, count, MPI_INT);
+        return *this;
+    }
+    for (int i = 0; i < count; i++)
+        *this << data[i];
+    return *this;
+}
+
+NetStream& NetStream::get_ints(int* data, int count) {
+    if (pack_in_progress && ints_pack_as_runs()) {
+        pack_in = true;
+        pending_input_packet = 0;
+        QUORRA_CHECK("netstream", pack_out!=pack_in);
+        unpack_run(data, count, MPI_INT);
+        return *this;
+    }
+    for (int i = 0; i < count; i++)
+        *this >> data[i];
+    return *this;
+}
+
 void NetStream::rcv(void* data, int size, MPI_Datatype type, int source) {
     if (pack_in_progress) {
         pack_in = true;
@@ -129,15 +181,7 @@ void NetStream::rcv(void* data, int size, MPI_Datatype type, int source) {
             // The prefix comes from the wire: never write past the destination.
             QUORRA_CHECK("netstream", count>=0&&count<=size);
         }
-        // MPI_Unpack does not look at the packet's end either.
-        int needed = 0;
-        int rvalue = MPI_Pack_size(count, type, my_communicator, &needed);
-        if (rvalue == MPI_SUCCESS && needed > packin_size - packin_index)
-            rvalue = MPI_ERR_TRUNCATE;
-        if (rvalue == MPI_SUCCESS)
-            rvalue = MPI_Unpack(packin_buffer, packin_size, &packin_index, data, count, type,
-                                my_communicator);
-        QUORRA_CHECK("netstream", rvalue==0);
+        unpack_run(data, count, type);
         return;
     }
     MPI_Status status;
@@ -232,10 +276,18 @@ NetStream& NetStream::_wait(int stream_type) {
     QUORRA_CHECK("netstream", stream_type==regular||stream_type==packed||stream_type==any);
     if (stream_type == packed && pending_input_packet)
         return *this;
-    MPI_Status status;
-    int rvalue = MPI_Probe(default_source, stream_type, my_communicator, &status);
-    QUORRA_CHECK("netstream", rvalue==0);
-    return *this;
+    // MPI's blocking probe keeps polling the transport for the whole wait,
+    // a processor taken from the search; this one sleeps between looks.
+    Backoff backoff = Backoff::idle();
+    for (;;) {
+        int pending = 0;
+        MPI_Status status;
+        int rvalue = MPI_Iprobe(default_source, stream_type, my_communicator, &pending, &status);
+        QUORRA_CHECK("netstream", rvalue==0);
+        if (pending)
+            return *this;
+        backoff.pause();
+    }
 }
 
 NetStream& NetStream::_probe(int stream_type, int& pending) {
@@ -297,7 +349,17 @@ NetStream& NetStream::_pack_end() {
 }
 
 NetStream& NetStream::_barrier() {
-    int status = MPI_Barrier(my_communicator);
+    // A blocking barrier polls the transport until the last process comes;
+    // this one sleeps between looks, as _wait does.
+    MPI_Request request = MPI_REQUEST_NULL;
+    int status = MPI_Ibarrier(my_communicator, &request);
+    Backoff backoff = Backoff::idle();
+    int done = 0;
+    while (status == 0 && !done) {
+        status = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+        if (status == 0 && !done)
+            backoff.pause();
+    }
     QUORRA_CHECK("netstream", status==0);
     return *this;
 }

@@ -11,6 +11,7 @@ vrp_missing_packages() {
     command -v make >/dev/null 2>&1 || missing="$missing make"
     [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
     [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
+    [ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
     echo "$missing"
 }
 

@@ -5,6 +5,9 @@
 // with exit(-1), status 255. Numbers outside 1..14 print the fallback text.
 [[noreturn]] void show_message(int value);
 
+// Prints message `value` as show_message does, without ending the process.
+void print_message(int value);
+
 // The text of message `value` as show_message prints it.
 const char* message_text(int value);
 

@@ -1,6 +1,7 @@
 #ifndef QUORRA_RARRAY_HH
 #define QUORRA_RARRAY_HH
 
+#include <algorithm>
 #include <iostream>
 
 #include "Quorra/check.hh"
@@ -61,8 +62,8 @@ public:
                 count = source.count;
             }
         }
-        for (int i = 0; i < count; i++)
-            first[i] = source.first[i];
+        // A block copy for plain elements: solutions are copied many times a generation.
+        std::copy(source.first, source.first + count, first);
         return *this;
     }
 

@@ -51,6 +51,14 @@ public:
 class StateCenter {
 private:
     Rlist<State_Vble> state_variables;
+    // The solver and its operators look the same names up every generation:
+    // the variables found last, by a hash of the name. A hit counts only when
+    // the variable's own name still matches, and unregistering forgets them
+    // all, so a lookup gives what the walk over the list gives (names are
+    // unique in a center).
+    static const unsigned int recent_slots = 64;
+    mutable State_Vble* recent[recent_slots];
+    void forget_recent();
 
 public:
     StateCenter();

@@ -89,6 +89,15 @@ public:
     NetStream& operator<<(void* d);
     NetStream& operator>>(void* d);
 
+    // `count` ints in a row, as `count` single ints would travel: inside a
+    // pack section the same bytes, packed in one run (where MPI packs a run
+    // as the concatenation of its elements, as MPICH does); outside, one
+    // regular message each.
+    NetStream& put_ints(const int* data, int count);
+    NetStream& get_ints(int* data, int count);
+    // Whether MPI packs a run of ints as the ints one after the other.
+    static bool ints_pack_as_runs();
+
     // Manipulators; both directions accept them so that reads and settings chain.
     NetStream& operator<<(NetStream& (*f)(NetStream&)) { return f(*this); }
     NetStream& operator>>(NetStream& (*f)(NetStream&)) { return f(*this); }
@@ -103,7 +112,8 @@ public:
     NetStream& _get_source(int* p);
     NetStream& _my_pid(int* pid);
     // Blocks until a message of the kind (regular, packed or any) can be read;
-    // a packet already fetched by pack_begin counts for packed.
+    // a packet already fetched by pack_begin counts for packed. Sleeps while
+    // it waits and notices an arrival at most about half a millisecond late.
     NetStream& _wait(int stream_type);
     // Looks at the MPI queue only, never at a fetched packet.
     NetStream& _probe(int stream_type, int& pending);
@@ -111,6 +121,7 @@ public:
     NetStream& _pack_begin();
     // Closes the section, sending the packet if values were written.
     NetStream& _pack_end();
+    // Every process of the communicator has come; sleeps while it waits, as _wait.
     NetStream& _barrier();
     NetStream& _broadcast();
 
@@ -121,6 +132,9 @@ private:
     void reset();
     void send(const void* data, int size, MPI_Datatype type, int target);
     void rcv(void* data, int size, MPI_Datatype type, int source);
+    // Pack or unpack `count` elements at the section's position, bounds checked.
+    void pack_run(const void* data, int count, MPI_Datatype type);
+    void unpack_run(void* data, int count, MPI_Datatype type);
 
     int default_target;
     int default_source;

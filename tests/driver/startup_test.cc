@@ -1,6 +1,7 @@
 // Start-up of the real executable: finding Config.cfg, opening the files it
 // names, and the errors for everything that can be missing or too long.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <sstream>
@@ -142,22 +143,15 @@ TEST_F(Startup, CrLfConfigCfgIsAccepted) {
     EXPECT_NE(run.read("res.txt").find("STATISTICS OF TRIALS"), std::string::npos);
 }
 
-TEST_F(Startup, UnwritableResultsFileEndsWithMessage2AfterTheReport) {
-    run.write("Config.cfg", "Ske.cfg\ntiny.txt\nno-such-dir/res.txt\n");
-    EXPECT_EQ(run.run("./vrp"), 255);
-    const std::string out = run.out();
-    const std::size_t solution = out.find("Solucion: ");
-    ASSERT_NE(solution, std::string::npos) << out;
-    EXPECT_NE(out.find(message2, solution), std::string::npos);
-}
-
-TEST_F(Startup, ResultsPathNamingADirectoryEndsWithMessage2AfterTheReport) {
-    run.write("Config.cfg", "Ske.cfg\ntiny.txt\n.\n");
-    EXPECT_EQ(run.run("./vrp"), 255);
-    const std::string out = run.out();
-    const std::size_t solution = out.find("Solucion: ");
-    ASSERT_NE(solution, std::string::npos) << out;
-    EXPECT_NE(out.find(message2, solution), std::string::npos);
+// Found when the run starts, not after it: nothing but message 2, and no
+// trial is run for results that could not be kept.
+TEST_F(Startup, ResultsFileThatCannotBeOpenedEndsWithMessage2BeforeTheFirstTrial) {
+    for (const char* results : {"no-such-dir/res.txt", "."}) {
+        SCOPED_TRACE(results);
+        run.write("Config.cfg", std::string("Ske.cfg\ntiny.txt\n") + results + "\n");
+        EXPECT_EQ(run.run("./vrp"), 255);
+        EXPECT_EQ(run.out(), "\n" + message2 + "\n\n \n");
+    }
 }
 
 } // namespace
@@ -311,7 +305,14 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(runnable_general) + "Inter-Operators\n0 5 1 1 2 5 -1\n",
                      tiny_instance, 1, fatal_check("new_migration_selection_conf_2>=0")},
         BadInputCase{"LineOf200Characters", std::string(runnable_general) + std::string(200, '1'),
-                     tiny_instance, 1, fatal_check("line length<200")}),
+                     tiny_instance, 1, fatal_check("line length<200")},
+        BadInputCase{"GenerationsBeyond32Bits", "General\n2\n3000000000\n4\n4\n", tiny_instance, 1,
+                     fatal_check("op<=2147483647 (op=3000000000)")},
+        BadInputCase{
+            "MigrationSizeBeyond32Bits",
+            std::string(runnable_general) + "Inter-Operators\n0 5 4294967296 1 2 5 1\n",
+            tiny_instance, 1,
+            fatal_check("new_migration_size<=2147483647 (new_migration_size=4294967296)")}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
 
 // Input that looks wrong but is taken as it comes: the run completes.
@@ -354,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"EmptySkeletonFile", "", tiny_instance, 0},
         AcceptedCase{"ZeroTrials", "General\n0\n30\n4\n4\n", tiny_instance, 0},
         AcceptedCase{"ZeroGenerations", "General\n2\n0\n4\n4\n", tiny_instance, 2},
+        AcceptedCase{"CrOnlyLineEnds", "General\r3\r30\r4\r4\r1\r0\rSelections\r1 2\r4 0\r",
+                     tiny_instance, 3},
         AcceptedCase{"SingleParentAndOffspring",
                      "General\n2\n30\n1\n1\nIntra-Operators\n0 1\n1 1\n", tiny_instance, 2},
         AcceptedCase{"CommentsNegativeAndSurplusNumbersSkipped",
@@ -379,6 +382,56 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 namespace {
+
+// The table is written while the run goes on: a run killed after some trials
+// keeps the rows of those trials whole, and an older table is gone.
+TEST_F(Startup, RunKilledAfterSomeTrialsKeepsTheirRows) {
+    run.copy_in(data + "/CMT01.txt", "inst.txt");
+    run.write("Ske.cfg", "General\n1000\n200\n30\n30\n1\n0\nSelections\n1 2\n4 0\n"
+                         "Intra-Operators\n0 0.8\n1 0.2\n");
+    run.write("Config.cfg", "Ske.cfg\ninst.txt\nres.txt\n");
+    std::string old_table;
+    for (int trial = 1; trial <= 50; trial++)
+        old_table += "\n" + std::to_string(trial) + "\t1\t\t1\t\t\t1\t\t\t1\t\t1";
+    run.write("res.txt", old_table);
+    ASSERT_EQ(RunDir::sh("cd '" + run.dir() +
+                         "' && (setsid ./vrp > out.txt 2> err.txt & echo $! > pid.txt)"),
+              0);
+    const std::string pid = run.read("pid.txt").substr(0, run.read("pid.txt").find('\n'));
+    const std::string head = "\n" + std::string(63, '-') +
+                             "\n                   STATISTICS OF TRIALS                   \t \n" +
+                             std::string(66, '-') + "\n";
+    std::string table;
+    for (int wait = 0; wait < 600; wait++) {
+        usleep(100000);
+        table = run.read("res.txt");
+        if (table.compare(0, head.size(), head) == 0 && result_rows(table) >= 3)
+            break;
+    }
+    RunDir::sh("kill -KILL " + pid + " 2>/dev/null; while kill -0 " + pid +
+               " 2>/dev/null; do sleep 0.1; done");
+    table = run.read("res.txt");
+    ASSERT_EQ(table.compare(0, head.size(), head), 0) << table;
+    ASSERT_GE(result_rows(table), 3) << table;
+    // Each row is whole (six fields) and numbered in order; no footer yet.
+    std::istringstream lines(table.substr(head.size()));
+    std::string line;
+    int trial = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        std::istringstream fields(line);
+        std::string field;
+        int count = 0;
+        while (fields >> field)
+            count++;
+        trial++;
+        EXPECT_EQ(line.substr(0, line.find('\t')), std::to_string(trial)) << table;
+        EXPECT_EQ(count, 6) << line;
+    }
+    EXPECT_LT(trial, 1000);
+    EXPECT_EQ(table.find(std::string(66, '-'), head.size()), std::string::npos) << table;
+}
 
 // One process runs the trials itself; two or more form a coordinator and islands.
 class ProcessCount : public Startup, public ::testing::WithParamInterface<int> {};
@@ -409,5 +462,61 @@ TEST_F(Startup, UnknownMigrationSelectionFailsOnTheIslandsAtTheFirstMigration) {
         << run.err();
     EXPECT_EQ(run.out().find("Solucion"), std::string::npos);
 }
+
+} // namespace
+
+// Under an address-space limit (`ulimit -v`, in kilobytes), sizes that the
+// machine could hold but the process cannot end with message 7 and status 255
+// on every process: the up-front check counts the limit, and a request that
+// fails even so ends the same way, never with an exception.
+namespace {
+
+struct MemoryLimitCase {
+    const char* name;
+    const char* launch; // run under the limit
+    const char* population;
+    bool launcher; // three processes under the launcher, which has a say in the status
+};
+
+void PrintTo(const MemoryLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class MemoryLimit : public Startup, public ::testing::WithParamInterface<MemoryLimitCase> {};
+
+TEST_P(MemoryLimit, EndsWithMessage7OnEveryProcess) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory does not live under an address limit";
+#endif
+    const MemoryLimitCase& c = GetParam();
+    run.write("Ske.cfg", std::string("General\n1\n2\n") + c.population + "\n" + c.population +
+                             "\n1\n0\nLAN-configuration\n1\n0\n1\n");
+    run.write("Config.cfg", "Ske.cfg\ntiny.txt\nres.txt\n");
+    const int status = run.run(std::string("sh -c 'ulimit -v 1000000 && exec ") + c.launch + "'");
+    const std::string out = run.out();
+    if (c.launcher) {
+        // 255 when every process has ended alike, 1 or 9 when the launcher
+        // had to end the others; an abort would be 6.
+        EXPECT_TRUE(status == 255 || status == 1 || status == 9) << status << "\n" << out;
+    } else {
+        EXPECT_EQ(status, 255) << out << run.err();
+    }
+    int messages = 0;
+    for (std::size_t at = out.find(message7); at != std::string::npos;
+         at = out.find(message7, at + 1))
+        messages++;
+    const int processes = c.launcher ? 3 : 1;
+    EXPECT_EQ(messages, processes) << out;
+    EXPECT_EQ(run.err().find("bad_alloc"), std::string::npos) << run.err();
+    EXPECT_EQ(out.find("Solucion"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryLimit,
+    ::testing::Values(
+        // Refused before anything is built.
+        MemoryLimitCase{"PopulationBeyondTheLimit", "./vrp", "20000000", false},
+        // The solver's own population fits, the first trial's second one does not.
+        MemoryLimitCase{"SecondPopulationBeyondTheLimit", "./vrp", "1200000", false},
+        MemoryLimitCase{"EveryProcessBeyondTheLimit", "mpiexec -n 3 ./vrp", "20000000", true}),
+    [](const ::testing::TestParamInfo<MemoryLimitCase>& info) { return info.param.name; });
 
 } // namespace

@@ -2,6 +2,7 @@
 // results table, early stops, many short trials and a results file that
 // cannot be written. Every run is bounded by a timeout, so a hang fails.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@ struct Job {
     const char* results = "res.txt";
     // Every send waits for its receiver unless a test asks for the library's default.
     const char* environment = "UCX_RNDV_THRESH=0";
+    bool display = false; // process 0 prints its state block after every report
 };
 
 std::string skeleton_config(const Job& r) {
@@ -34,7 +36,8 @@ std::string skeleton_config(const Job& r) {
        << r.trials << "\n"
        << r.generations << "\n"
        << r.population << "\n"
-       << r.population << "\n1\n0\n"
+       << r.population << "\n1\n"
+       << (r.display ? 1 : 0) << "\n"
        << "Selections\n1 2\n4 0\n"
        << "Intra-Operators\n0 0.8\n1 0.2\n"
        << "Inter-Operators\n"
@@ -278,27 +281,135 @@ INSTANTIATE_TEST_SUITE_P(Modes, EndToEndHeavy,
                              return info.param.name;
                          });
 
-// Process 0 prints the state block and the solution line, then message 2; the
-// whole run ends with a failure status instead of hanging or reporting success.
-TEST_F(EndToEnd, ResultsFileThatCannotBeOpenedFailsTheRun) {
+// Process 0 finds out when the run starts and prints message 2; every process
+// ends with status 255 before any trial, instead of hanging or reporting success.
+TEST_F(EndToEnd, ResultsFileThatCannotBeOpenedFailsTheRunAtOnce) {
     for (int processes : {2, 3}) {
         Job r;
         r.processes = processes;
         r.results = "no-such-directory/res.txt";
-        const int status = launch(r);
-        EXPECT_NE(status, 0) << processes << " processes";
-        EXPECT_NE(status, timed_out) << processes << " processes";
+        EXPECT_EQ(launch(r), 255) << processes << " processes";
         const std::string out = dir.out();
-        const std::size_t state = out.rfind(" Current State ---");
-        const std::size_t solution = out.rfind("Solucion: ");
-        const std::size_t message = out.rfind("Error: It's imposible find Configuration file !!");
-        EXPECT_NE(state, std::string::npos) << out;
-        EXPECT_NE(solution, std::string::npos) << out;
-        EXPECT_NE(message, std::string::npos) << out;
-        EXPECT_LT(state, solution);
-        EXPECT_LT(solution, message);
+        const std::string message = "Error: It's imposible find Configuration file !!";
+        const std::size_t at = out.find(message);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(message, at + 1), std::string::npos) << out;
+        EXPECT_EQ(out.find(" Current State ---"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Solucion: "), std::string::npos) << out;
         EXPECT_EQ(out.find("THE END"), std::string::npos) << out;
     }
 }
+
+// What each process wrote to its standard output, write by write, as the
+// write recorder logged it.
+struct Write {
+    std::string pid;
+    std::string text;
+};
+
+struct WriteLog {
+    std::vector<Write> writes;
+    int ended = 0; // recorders that saw their program end
+};
+
+WriteLog read_write_log(const std::string& log) {
+    WriteLog result;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t eol = log.find('\n', at);
+        if (eol == std::string::npos)
+            break;
+        std::istringstream header(log.substr(at, eol - at));
+        std::string kind, pid;
+        std::size_t bytes = 0;
+        header >> kind >> pid >> bytes;
+        at = eol + 1;
+        if (kind == "E") {
+            result.ended++;
+            continue;
+        }
+        result.writes.push_back({pid, log.substr(at, bytes)});
+        at += bytes + 1;
+    }
+    return result;
+}
+
+class OutputIntegrity : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+// The launcher merges the processes' output at the boundaries of their writes,
+// so no process may write a line in pieces: process 0 writes every state block
+// and its final report in one write each, and every write of every process is
+// whole lines. (Written piece by piece, the final "Solucion: " line was once
+// cut by the islands' line breaks, one per random solution.)
+TEST_P(OutputIntegrity, EveryWriteIsWholeLinesAndEveryReportOneWrite) {
+    Job r;
+    r.processes = GetParam();
+    r.trials = 2;
+    r.generations = 4;
+    r.instance = "tiny-never.txt";
+    dir.write(r.instance, "6 10 999999 0 1\n5 5\n1 1 4\n2 8 3\n8 9 5\n9 2 2\n5 0 3\n9 6 4\n");
+    r.display = true;
+    dir.install_program();
+    dir.write("Ske.cfg", skeleton_config(r));
+    dir.write("Config.cfg", std::string("Ske.cfg\n") + r.instance + "\nres.txt\n");
+    ASSERT_EQ(dir.run(std::string("env ") + r.environment + " " VRP_MPIEXEC " -n " +
+                      std::to_string(r.processes) + " " VRP_WRITE_RECORDER " writes.log ./vrp"),
+              0)
+        << dir.err();
+    WriteLog log;
+    for (int wait = 0; wait < 100; wait++) {
+        log = read_write_log(dir.read("writes.log"));
+        if (log.ended == r.processes)
+            break;
+        usleep(100000);
+    }
+    ASSERT_EQ(log.ended, r.processes);
+
+    std::string coordinator;
+    for (const Write& w : log.writes)
+        if (w.text.find("Solucion: ") != std::string::npos)
+            coordinator = w.pid;
+    ASSERT_FALSE(coordinator.empty());
+    const std::string head = "\n Current State ---";
+    const std::string tail = "Current time spent (so far): ";
+    int blocks = 0;
+    bool report = false;
+    for (const Write& w : log.writes) {
+        ASSERT_FALSE(w.text.empty());
+        EXPECT_EQ(w.text.back(), '\n')
+            << "a write of process " << w.pid << " ends inside a line: " << w.text;
+        if (w.pid != coordinator) {
+            EXPECT_EQ(w.text.find_first_not_of('\n'), std::string::npos) << w.text;
+            continue;
+        }
+        // A block begins and ends in the write that holds any part of it.
+        for (std::size_t at = w.text.find(head); at != std::string::npos;
+             at = w.text.find(head, at + 1)) {
+            const std::size_t end = w.text.find(tail, at);
+            ASSERT_NE(end, std::string::npos) << w.text;
+            EXPECT_NE(w.text.find('\n', end), std::string::npos) << w.text;
+            blocks++;
+        }
+        if (w.text.find("Solucion: ") != std::string::npos) {
+            report = true;
+            EXPECT_EQ(w.text.find(head), 0u) << w.text;
+            EXPECT_NE(w.text.find("Solucion: "), std::string::npos);
+            const std::string banner =
+                " Fitness: 9.99996e+06\n\n :( ---------------------- THE END --------------- :) \n";
+            EXPECT_EQ(w.text.compare(w.text.size() - banner.size(), banner.size(), banner), 0)
+                << w.text;
+        }
+    }
+    EXPECT_TRUE(report);
+    // After every report (two per island and trial, plus one every generation),
+    // at the end of each trial, and in the final report.
+    const int islands = r.processes - 1;
+    EXPECT_EQ(blocks, r.trials * (islands * (2 + static_cast<int>(r.generations)) + 1) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, OutputIntegrity, ::testing::Values(2, 3, 5),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "processes";
+                         });
 
 } // namespace

@@ -213,6 +213,29 @@ TEST(LanOutcome, EveryProcessGetsTheCoordinatorsVerdict) {
     EXPECT_TRUE(g_solver->share_outcome(coordinator));
 }
 
+// A trial whose migrant messages pass 2^31: the counts and the tallies of the
+// end-of-trial hand-over keep them exactly, so each island still takes what
+// its predecessor owes and the hand-over ends.
+TEST(LanCounts, MigrantCountsPastThirtyTwoBitsAreHandedOverWhole) {
+    NetStream& stream = g_solver->netstream();
+    Island_Link link(stream);
+    link.begin_trial();
+    const Island_Link::message_count before = 3000000000LL;
+    link.count_from(before);
+    const int pid = stream.my_pid();
+    if (pid == 0) {
+        link.finish_coordinator_trial(false);
+        return;
+    }
+    const Solution migrant(*g_problem);
+    link.send_migrant(migrant, Island_Link::successor(pid, stream.pnumber()));
+    link.send_migrant(migrant, Island_Link::successor(pid, stream.pnumber()));
+    link.finish_island_trial();
+    const Island_Link::message_count expected = before + 2 * migrant.dimension();
+    EXPECT_EQ(link.migrant_messages_sent(), expected);
+    EXPECT_EQ(link.migrant_messages_received(), expected);
+}
+
 // The replacement rule, on the successor of island 1: one immigrant of known
 // fitness meets a population whose parents all share one tour.
 struct ReplacementCase {

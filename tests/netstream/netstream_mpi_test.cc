@@ -129,6 +129,52 @@ TEST_F(NetStreamMpi, WireFormOfRegularAndPackedMessages) {
     }
 }
 
+// A run of ints travels as the same ints one by one: inside a packet the
+// bytes of single MPI_INT packs (read back here with raw MPI one at a time),
+// outside one regular message per int; and single ints packed by the sender
+// come back as a run.
+TEST_F(NetStreamMpi, IntRunsTravelAsSingleInts) {
+    const std::vector<int> run = {3, -1, 2147483647, 0, 65};
+    if (rank == 0) {
+        ns << set_target(1) << set_source(1);
+        ns << pack_begin << 9;
+        ns.put_ints(run.data(), static_cast<int>(run.size()));
+        ns << 10 << pack_end;
+        ns.put_ints(run.data(), static_cast<int>(run.size()));
+        std::vector<int> back(run.size(), 0);
+        int marker = 0;
+        ns << wait(packed) << pack_begin;
+        ns.get_ints(back.data(), static_cast<int>(back.size()));
+        ns >> marker << pack_end;
+        EXPECT_EQ(back, run);
+        EXPECT_EQ(marker, 11);
+    } else if (rank == 1) {
+        std::vector<char> buf(NetStream::pack_size);
+        MPI_Status status;
+        MPI_Recv(buf.data(), NetStream::pack_size, MPI_PACKED, 0, packed, MPI_COMM_WORLD, &status);
+        int bytes = 0, pos = 0, value = 0;
+        MPI_Get_count(&status, MPI_PACKED, &bytes);
+        std::vector<int> got;
+        for (std::size_t i = 0; i < run.size() + 2; i++) {
+            MPI_Unpack(buf.data(), bytes, &pos, &value, 1, MPI_INT, MPI_COMM_WORLD);
+            got.push_back(value);
+        }
+        EXPECT_EQ(pos, bytes);
+        std::vector<int> expected = {9};
+        expected.insert(expected.end(), run.begin(), run.end());
+        expected.push_back(10);
+        EXPECT_EQ(got, expected);
+        for (int v : run) {
+            MPI_Recv(&value, 1, MPI_INT, 0, regular, MPI_COMM_WORLD, &status);
+            EXPECT_EQ(value, v);
+        }
+        ns << set_target(0) << pack_begin;
+        for (int v : run)
+            ns << v;
+        ns << 11 << pack_end;
+    }
+}
+
 // Texts both ways, mixed with other values inside a packet.
 TEST_F(NetStreamMpi, TextsRegularAndPacked) {
     const std::vector<std::string> texts = {"", "a", "route plan", std::string(5000, 'z')};

@@ -95,6 +95,30 @@ TEST_F(ConfigTest, ExampleFile) {
     EXPECT_EQ(setup.check_asynchronous(), 1u);
 }
 
+// Files written with CR or CR LF line ends read as the same lines.
+TEST_F(ConfigTest, ExampleFileWithOtherLineEnds) {
+    for (const char* end : {"\r", "\r\n"}) {
+        SCOPED_TRACE(end == std::string("\r") ? "CR" : "CR LF");
+        std::string text;
+        for (const char* c = kExample; *c != '\0'; c++)
+            text += *c == '\n' ? std::string(end) : std::string(1, *c);
+        Operator_Pool p(pro_test::tiny_problem());
+        SetUpParams s(p);
+        std::istringstream in(text);
+        in >> s;
+        EXPECT_EQ(s.independent_runs(), 30u);
+        EXPECT_EQ(s.nb_evolution_steps(), 1000u);
+        EXPECT_EQ(s.population_size(), 60u);
+        EXPECT_EQ(s.parameter_select_parents(), 2u);
+        EXPECT_EQ(s.select_offsprings(), 4u);
+        ASSERT_EQ(s.intra_operators_size(), 2u);
+        EXPECT_EQ(operator_text(p.intra_operator(1)), "Mutation. Probability: 0.01");
+        EXPECT_EQ(p.inter_operator(0).rate(), 25u);
+        EXPECT_EQ(s.refresh_global_state(), 10u);
+        EXPECT_EQ(s.check_asynchronous(), 1u);
+    }
+}
+
 TEST_F(ConfigTest, EmptyFileKeepsDefaults) {
     read("");
     expect_general(0, 0, 0, 0, true, false);
@@ -134,6 +158,10 @@ TEST_F(ConfigTest, GeneralSectionLines) {
         {"Selections\n2 1\ngeneral\n3 4\n", 0, 0, 0, 0, true, false},
         // The last line counts without a final line break.
         {"5\n6", 5, 6, 0, 0, true, false},
+        // Line ends may be mixed; a CR alone ends a line.
+        {"3\r\n4\r5\n\r6", 3, 4, 5, 6, true, false},
+        // The largest number that fits is taken as it is.
+        {"2147483647\n2147483647\n", 2147483647u, 2147483647u, 0, 0, true, false},
     };
     for (const Case& c : cases) {
         Operator_Pool p(pro_test::tiny_problem());
@@ -366,6 +394,18 @@ TEST_F(ConfigDeathTest, RejectedValuesAreFatal) {
         {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=7 (op=42)"},
         {"General\n1\n" + std::string(200, '7') + "\n2\n", "line length<200"},
         {"General\n" + std::string(250, ' ') + "3", "line length<200"},
+        {"General\r1\r" + std::string(200, '7') + "\r2\r", "line length<200"},
+        // A number beyond 32 bits is refused by name instead of wrapping into
+        // another value (or a negative one, which would be skipped).
+        {"General\n2\n3000000000\n60\n", "op<=2147483647 (op=3000000000)"},
+        {"General\n4294967296\n", "op<=2147483647 (op=4294967296)"},
+        {"General\n  -3000000000 trials\n", "op>=-2147483648 (op=-3000000000)"},
+        {"General\n99999999999999999999999\n", "op<=2147483647 (op=99999999999999999999999)"},
+        {"Selections\n1 2147483648\n", "parameter<=2147483647 (parameter=2147483648)"},
+        {"LAN-configuration\n5000000000\n", "op<=2147483647 (op=5000000000)"},
+        {"Intra-Operators\n4294967296 0.5\n", "op<=2147483647 (op=4294967296)"},
+        {"Inter-Operators\n0 1 1 1 2 5 2147483648\n",
+         "new_migration_selection_conf_2<=2147483647 (new_migration_selection_conf_2=2147483648)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -84,6 +84,14 @@ TEST(MigrationSettingsDeathTest, FirstFailedCheckIsFatal) {
         {"0 1 1 0 -1 -1", "new_migration_selection_conf_1>=0"},
         {"0 1 1 0 0 -1", "new_migration_selection_2>=0"},
         {"0 1 1 0 0 0 -1", "new_migration_selection_conf_2>=0"},
+        // Beyond 32 bits a number would wrap into another value, or into a
+        // negative one that passes for a missing number.
+        {"0 4294967297 1", "new_migration_rate<=2147483647 (new_migration_rate=4294967297)"},
+        {"0 1 3000000000", "new_migration_size<=2147483647 (new_migration_size=3000000000)"},
+        {"0 1 1 0 -99999999999999999999 0 0",
+         "new_migration_selection_conf_1>=-2147483648 "
+         "(new_migration_selection_conf_1=-99999999999999999999)"},
+        {"4294967296 1 1", "op<=2147483647 (op=4294967296)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -269,6 +269,43 @@ TEST_F(SelectionTest, RankExchangeSortFixesTheOrderOfEqualValues) {
         EXPECT_EQ(t[i].index, expected[i]) << "position " << i;
 }
 
+// The plain exchange sort, entry by entry: the order Selection_Rank must give.
+void plain_exchange_sort(std::vector<individual>& t, bool descendent) {
+    for (std::size_t i = 0; i < t.size(); i++)
+        for (std::size_t j = i + 1; j < t.size(); j++)
+            if (descendent ? t[j].fitness > t[i].fitness : t[i].fitness > t[j].fitness)
+                std::swap(t[i], t[j]);
+}
+
+// Tables of every size up to past two populations, with many equal values
+// (a generation's table is full of copies), infinities, zeros of both signs
+// and values that are not numbers, in all four directions.
+TEST_F(SelectionTest, RankGivesTheOrderOfThePlainExchangeSort) {
+    const double values[] = {1.0, 2.0,      2.0,       3.0, -0.0, 0.0, 9999000.5,
+                             NAN, INFINITY, -INFINITY, 2.0, 1.0,  7.0, 9999000.5};
+    const int kinds = static_cast<int>(sizeof values / sizeof values[0]);
+    std::srand(5);
+    for (int n = 0; n <= 130; n++)
+        for (const Direction dir : {maximize, minimize})
+            for (const bool remplace : {false, true}) {
+                std::vector<individual> plain(static_cast<std::size_t>(n));
+                Rarray<individual> t;
+                if (n > 0) {
+                    Rarray<individual> sized(n);
+                    t = sized;
+                }
+                for (int i = 0; i < n; i++) {
+                    plain[i] = individual{i, values[std::rand() % kinds]};
+                    t[i] = plain[i];
+                }
+                Selection_Rank rank(dir);
+                rank.prepare(t, remplace);
+                plain_exchange_sort(plain, (dir == maximize) != remplace);
+                for (int i = 0; i < n; i++)
+                    ASSERT_EQ(t[i].index, plain[i].index) << n << " " << dir << " " << remplace;
+            }
+}
+
 TEST_F(SelectionTest, RankPortionLimitsTheDrawingRange) {
     struct Case {
         unsigned int portion;

@@ -99,6 +99,28 @@ TEST(StateCenter, GetNextFollowsRegistrationOrderByName) {
     EXPECT_EQ(sc.get_next(stranger), nullptr);
 }
 
+// Names are looked up over and over; a lookup must still follow every
+// change of the registry and of the names in it.
+TEST(StateCenter, RepeatedLookupsFollowRemovalsAndRenames) {
+    StateCenter sc;
+    State_Vble first("_mutation_probability", sc), other("_migration_rate", sc);
+    ASSERT_EQ(sc.find("_mutation_probability"), &first);
+    sc.remove("_mutation_probability");
+    EXPECT_EQ(sc.find("_mutation_probability"), nullptr);
+    State_Vble second("_mutation_probability", sc);
+    EXPECT_EQ(sc.find("_mutation_probability"), &second);
+    second.set_name("_crossover_probability");
+    EXPECT_EQ(sc.find("_mutation_probability"), nullptr);
+    EXPECT_EQ(sc.find("_crossover_probability"), &second);
+    char buffer[30] = "_migration_rate";
+    EXPECT_EQ(sc.find(buffer), &other);
+    std::strcpy(buffer, "_migration_size");
+    EXPECT_EQ(sc.find(buffer), nullptr);
+    sc.removeAll();
+    EXPECT_EQ(sc.find("_migration_rate"), nullptr);
+    EXPECT_EQ(sc.find("_crossover_probability"), nullptr);
+}
+
 TEST(StateCenter, LookupIsCaseSensitive) {
     StateCenter sc;
     State_Vble v("Name", sc);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Quorra/random.hh"
+#include "pmx_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
@@ -310,6 +311,70 @@ TEST(CrossoverPmx, BothVersionsAgreeForTheSameRandomState) {
         pmx2.cross(c, d);
         ASSERT_EQ(tour_of(a), tour_of(c)) << seed;
         ASSERT_EQ(tour_of(b), tour_of(d)) << seed;
+    }
+}
+
+// Version 1 resolves clashes through an index of the segment; the children
+// must be those of the plain search, also for parents that repeat values or
+// hold values outside 1..D, where chains can cycle and the index cannot hold
+// every value.
+TEST(CrossoverPmx, Version1MatchesThePlainSearch) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int every_segment; // 1: all limits; 0: 40 drawn segments per pair
+        void (*spoil)(Solution&);
+    };
+    const Case cases[] = {
+        {"valid tiny", "tiny.txt", 1, [](Solution&) {}},
+        {"valid CMT05", "CMT05.txt", 0, [](Solution&) {}},
+        {"repeated values", "tiny.txt", 1,
+         [](Solution& s) {
+             for (int k = 0; k < 4; k++) {
+                 const int at = rand_int(0, static_cast<float>(s.dimension()) - 2);
+                 s.pos(at) = s.pos(at + 1);
+             }
+         }},
+        {"values out of range", "tiny.txt", 1,
+         [](Solution& s) {
+             const int D = static_cast<int>(s.dimension());
+             s.pos(rand_int(0, D - 1)) = 0;
+             s.pos(rand_int(0, D - 1)) = -1;
+             s.pos(rand_int(0, D - 1)) = D + 5;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto pbm = problem_from_file(c.file);
+        Solution a(*pbm), b(*pbm), x(*pbm), y(*pbm), p(*pbm), q(*pbm);
+        const int D = static_cast<int>(a.dimension());
+        long seed = 0;
+        auto compare = [&](int limit1, int limit2) {
+            x = p = a;
+            y = q = b;
+            pmx1.cross(x, y, limit1, limit2);
+            reference_pmx_cross(p, q, limit1, limit2);
+            EXPECT_EQ(tour_of(x), tour_of(p))
+                << c.name << " " << seed << " " << limit1 << " " << limit2;
+            EXPECT_EQ(tour_of(y), tour_of(q))
+                << c.name << " " << seed << " " << limit1 << " " << limit2;
+        };
+        for (seed = 1; seed <= 40 && !HasFailure(); seed++) {
+            random_seed(seed);
+            shuffle(a);
+            shuffle(b);
+            c.spoil(a);
+            c.spoil(b);
+            if (c.every_segment) {
+                for (int l2 = 1; l2 <= D - 1; l2++)
+                    for (int l1 = 0; l1 < l2; l1++)
+                        compare(l1, l2);
+            } else {
+                for (int k = 0; k < 40; k++) {
+                    const int limit2 = rand_int(1, D - 1);
+                    compare(rand_int(0, limit2 - 1), limit2);
+                }
+            }
+        }
     }
 }
 

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "req/Problem.hh"
 #include "req_support.hh"
 
 using req_test::problem_from;
+using req_test::problem_from_file;
 using Varlo::Problem;
 
 TEST(ProblemRead, HeaderFieldsInOrder) {
@@ -192,4 +194,57 @@ TEST(ProblemPrint, LayoutOfTheInstance) {
                         "  0\t0\n"
                         "  1\t5\n"
                         "  2\t7\n");
+}
+
+namespace {
+
+// The coordinates of an instance file, the depot first.
+void coordinates_of(const std::string& path, std::vector<double>& x, std::vector<double>& y,
+                    std::vector<int>& demand, int& capacity, int& service, double& max_time) {
+    std::ifstream in(path);
+    int n = 0;
+    double best = 0;
+    in >> n >> capacity >> max_time >> service >> best;
+    x.assign(n + 1, 0);
+    y.assign(n + 1, 0);
+    demand.assign(n + 1, 0);
+    in >> x[0] >> y[0];
+    for (int i = 1; i <= n; i++)
+        in >> x[i] >> y[i] >> demand[i];
+}
+
+} // namespace
+
+TEST(ProblemBuild, IntegralCoordinatesGiveTheReadersMatrix) {
+    const std::string path = std::string(VRP_TEST_DATA) + "/CMT06.txt";
+    auto read = problem_from_file("CMT06.txt");
+    std::vector<double> x, y;
+    std::vector<int> demand;
+    int capacity = 0, service = 0;
+    double max_time = 0;
+    coordinates_of(path, x, y, demand, capacity, service, max_time);
+    Problem built;
+    built.build(x, y, demand, capacity, max_time, service, 555.43, Problem::Rounding::none);
+    EXPECT_TRUE(built == *read);
+    EXPECT_EQ(built.best_cost(), 555.43);
+}
+
+TEST(ProblemBuild, RealCoordinatesAndNearestIntegerRounding) {
+    // Legs of 2.5 and 0.5 from the depot; 2 between the customers.
+    const std::vector<double> x{0, 1.5, 0.3}, y{0, 2, 0.4};
+    const std::vector<int> demand{9, 4, 6};
+    Problem exact, rounded;
+    exact.build(x, y, demand, 10, 50.5, 3, 0, Problem::Rounding::none);
+    rounded.build(x, y, demand, 10, 50.5, 3, 0, Problem::Rounding::nearest_integer);
+    EXPECT_DOUBLE_EQ(exact.distance(0, 1), 2.5 + 3);
+    EXPECT_DOUBLE_EQ(exact.distance(2, 0), 0.5 + 3);
+    EXPECT_DOUBLE_EQ(rounded.distance(0, 1), 3 + 3);
+    EXPECT_DOUBLE_EQ(rounded.distance(0, 2), 1 + 3);
+    EXPECT_DOUBLE_EQ(rounded.distance(1, 2), 2 + 3);
+    EXPECT_DOUBLE_EQ(rounded.distance(1, 1), 3);
+    EXPECT_EQ(rounded.demand(0), 0);
+    EXPECT_EQ(rounded.demand(2), 6);
+    EXPECT_EQ(rounded.nCustomers(), 2);
+    EXPECT_DOUBLE_EQ(rounded.maxRouteTime(), 50.5);
+    EXPECT_EQ(rounded.route_slots(), 16);
 }

@@ -49,6 +49,33 @@ TEST(SolutionWire, TourTravelsAsIntsInTourOrder) {
     MPI_Barrier(MPI_COMM_WORLD);
 }
 
+// With K route slots other than 16 the tour has n + K - 1 entries on the wire.
+TEST(SolutionWire, TourOfOtherRouteSlotsTravelsWhole) {
+    NetStream ns;
+    for (int slots : {1, 5, 40}) {
+        auto pbm = problem_from_file("CMT01.txt");
+        pbm->route_slots(slots);
+        Solution s(*pbm);
+        random_seed(17 + slots);
+        shuffle(s);
+        const std::vector<int> tour = tour_of(s);
+        ASSERT_EQ(tour.size(), static_cast<std::size_t>(50 + slots - 1));
+        if (ns.my_pid() == 0) {
+            ns << set_target(1) << set_source(1) << s;
+            Solution back(*pbm);
+            ns >> back;
+            EXPECT_EQ(tour_of(back), tour) << slots;
+        } else if (ns.my_pid() == 1) {
+            Solution got(*pbm);
+            ns << set_target(0) << set_source(0);
+            ns >> got;
+            EXPECT_EQ(tour_of(got), tour) << slots;
+            ns << got;
+        }
+        MPI_Barrier(MPI_COMM_WORLD);
+    }
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     NetStream::init(argc, argv);

@@ -62,6 +62,32 @@ TEST_F(UserStatisticsTable, RowsInRecordingOrderInTheDefaultNumberFormat) {
                   "\n2\t9.999e+06\t\t9.99e+06\t\t\t4\t\t\t1.5e+06\t\t1234.5" + foot);
 }
 
+// Rows written as they are recorded, between the header and the footer, make
+// exactly the printed table; a run cut short has the header and its rows.
+TEST_F(UserStatisticsTable, RowsWrittenAsRecordedMakeThePrintedTable) {
+    BookkeepingSolver solver(setting.pbm, *setting.params);
+    UserStatistics& stats = solver.userstatistics();
+    std::ostringstream live;
+    UserStatistics::write_header(live);
+    stats.write_rows_as_recorded(&live);
+    place(solver, 1, 10, 9999970.0);
+    stats.update(solver);
+    EXPECT_EQ(live.str(), head + "\n1\t9.99997e+06\t\t9.99e+06\t\t\t4\t\t\t1.5e+06\t\t2e+06");
+    place(solver, 2, 5, 9999000.0);
+    stats.update(solver); // in the middle of a trial: nothing recorded, nothing written
+    place(solver, 2, 10, 9999000.0);
+    stats.update(solver);
+    UserStatistics::write_footer(live);
+    EXPECT_EQ(live.str(), text(stats));
+
+    stats.write_rows_as_recorded(nullptr);
+    const std::string before = live.str();
+    place(solver, 3, 10, 9999000.0);
+    stats.update(solver);
+    EXPECT_EQ(stats.size(), 3);
+    EXPECT_EQ(live.str(), before);
+}
+
 struct RecordCase {
     const char* what;
     int pid;

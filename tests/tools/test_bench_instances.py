@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from tooltest import ToolTest, data, test_data
+from tooltest import ToolTest, data, test_data, write_script
 
 CONFIG = data("bench.cfg")  # 2 trials of 100 generations
 
@@ -44,14 +44,6 @@ SLOW_PROGRAM = """\
 #!/bin/sh
 sleep 30
 """
-
-
-def write_script(directory, name, text):
-    path = os.path.join(directory, name)
-    with open(path, "w") as f:
-        f.write(text)
-    os.chmod(path, 0o755)
-    return path
 
 
 def rows(stdout):

@@ -5,7 +5,8 @@ import unittest
 
 from tooltest import TOOLS, run
 
-TOOL_NAMES = ("vrp-check", "vrplib2vrp", "plot-convergence", "bench-instances")
+TOOL_NAMES = ("vrp-check", "vrplib2vrp", "plot-convergence", "plot-progress",
+              "bench-instances", "bench-solve")
 
 
 class ToolScripts(unittest.TestCase):

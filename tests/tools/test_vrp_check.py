@@ -197,3 +197,45 @@ class BadInstance(ToolTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CvrplibSolutions(ToolTest):
+    """A CVRPLIB .sol against a VRPLIB instance, as vrp-solve writes them."""
+    tool = "vrp-check"
+
+    def test_cmt_solutions_against_their_vrplib_files(self):
+        for name, cost in (("CMT01", "524.61"), ("CMT06", "555.43")):
+            with self.subTest(name):
+                result = self.run_tool("--strict", data(f"{name}.vrp"),
+                                       data(f"{name}.sol"))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                routes = result.stdout.split("Cost")[0].splitlines()
+                self.assertEqual(routes, sol_routes(data(f"{name}.sol")))
+                self.assertIn(f"Cost {cost}\nFeasible: yes\n", result.stdout)
+
+    def test_real_coordinates_and_rounding(self):
+        halves = test_data("vrplib/halves.vrp")
+        sol = test_data("vrplib/halves.sol")
+        exact = self.run_tool("--strict", halves, sol)
+        self.assertEqual(exact.returncode, 0, exact.stderr)
+        self.assertIn("Cost 40.45\n", exact.stdout)
+        rounded = self.run_tool("--strict", "--round", "nint", halves, sol)
+        self.assertEqual(rounded.returncode, 0, rounded.stderr)
+        self.assertIn("Cost 41\n", rounded.stdout)
+
+    def test_broken_solutions(self):
+        halves = test_data("vrplib/halves.vrp")
+        cases = (
+            ("Route #1: 1 5 4\nRoute #2: 2 3 6 1\n", "customer 1 appears twice"),
+            ("Route #1: 1 5 4\nRoute #2: 2 3\n", "customer 6 is in no route"),
+            ("Route #1: 1 5 4 9\nRoute #2: 2 3 6\n", "customer 9 in route #1"),
+            ("Route #1: 1 5 x\n", "'x' is not an integer"),
+        )
+        for text, fragment in cases:
+            with self.subTest(fragment):
+                self.assert_error(self.run_tool(halves, "-", stdin=text),
+                                  fragment)
+
+    def test_rounding_needs_a_vrplib_instance(self):
+        self.assert_error(self.run_tool("--round", "nint", TINY, OPTIMUM),
+                          "--round nint needs a VRPLIB instance")

@@ -18,6 +18,15 @@ def test_data(name):
     return os.path.join(TEST_DATA, name)
 
 
+def write_script(directory, name, text):
+    """An executable script, for a stand-in launcher or program."""
+    path = os.path.join(directory, name)
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o755)
+    return path
+
+
 def run(tool, *args, stdin=None, env=None, cwd=None, timeout=120):
     """Runs a tool as an executable, so that its first line and mode count."""
     return subprocess.run([os.path.join(TOOLS, tool), *args], input=stdin,

@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "Quorra/Quorra.hh"
+#include "Quorra/memory.hh"
 #include "Quorra/netstream.hh"
+#include "Quorra/output.hh"
 #include "Varlo.hh"
+#include "driver/ResultsFile.hh"
 #include "driver/RunFiles.hh"
 
 using namespace Varlo;
@@ -63,34 +67,40 @@ void warn_if_demand_exceeds_slots(const Problem& pbm) {
               << "; no plan found can be feasible" << std::endl;
 }
 
-// The results table on process 0; false when it could not be written whole.
-bool write_results(const std::string& file, Solver& solver) {
-    std::ofstream fexit(file, std::ios::out | std::ios::trunc);
-    if (!fexit.is_open())
-        return false;
-    fexit << solver.userstatistics();
-    fexit.close();
-    return !fexit.fail();
+// The report of process 0 in one write, so that no other process's output
+// can split it: the state block, the best solution and, once the results
+// table has been completed, the banner, or message 2 when it could not be
+// written whole. False in that case.
+bool final_report(Solver& solver, ResultsFile& results) {
+    std::ostringstream report;
+    report << solver.state_block();
+    Solution best = solver.global_best_solution();
+    report << "Solucion: " << best << " Fitness: " << best.fitness();
+    const bool written = results.close();
+    if (written)
+        report << std::endl
+               << std::endl
+               << " :( ---------------------- THE END --------------- :) " << std::endl;
+    else
+        report << std::endl << message_text(2) << std::endl << std::endl << " " << std::endl;
+    write_whole(report.str());
+    return written;
 }
 
-// Prints the report of process 0 and writes the results; false, after
-// message 2, when the results file cannot be written whole.
-bool final_report(Solver& solver, const std::string& results) {
-    solver.show_state();
-    Solution best = solver.global_best_solution();
-    std::cout << "Solucion: " << best << " Fitness: " << best.fitness();
-    if (!write_results(results, solver)) {
-        std::cout << std::endl << message_text(2) << std::endl << std::endl << " " << std::endl;
-        return false;
-    }
-    std::cout << std::endl << std::endl
-              << " :( ---------------------- THE END --------------- :) " << std::endl;
-    return true;
+// The processes of the run that share this host's memory, this one included.
+int processes_on_this_host() {
+    MPI_Comm host;
+    MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
+    int processes = 1;
+    MPI_Comm_size(host, &processes);
+    MPI_Comm_free(&host);
+    return processes;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    end_on_exhausted_memory();
     clear_screen();
 
     RunFiles files;
@@ -107,7 +117,8 @@ int main(int argc, char** argv) {
     std::ifstream f2;
     const std::string instance_file = config_line(files, f, 2, "instance file");
     open_input(f2, instance_file, 9);
-    // Checked now so that a long run cannot end without a place for its results.
+    // Its path is checked now, the file itself once the message passing has
+    // started (only process 0 writes it).
     const std::string results = config_line(files, f, 3, "results file");
 
     Problem pbm;
@@ -126,10 +137,16 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     if (rank == 0)
         warn_if_demand_exceeds_slots(pbm);
+    memory_shared_by(processes_on_this_host());
+    ResultsFile table;
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);
+        if (!table.open(results, solver.userstatistics())) {
+            NetStream::finalize();
+            show_message(2);
+        }
         solver.run();
-        bool ok = final_report(solver, results);
+        bool ok = final_report(solver, table);
         NetStream::finalize();
         return ok ? 0 : 255;
     }
@@ -137,10 +154,21 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         Solver_Lan solver(pbm, cfg, argc, argv);
-        solver.run();
-        // Every process learns whether process 0 could write the results, so a
-        // failure ends the whole run with status 255 once all output has left.
-        ok = solver.share_outcome(solver.pid() != 0 || final_report(solver, results));
+        // Before the first trial, so that a run never ends without a place for
+        // its results; every process learns whether process 0 has one.
+        const bool opened =
+            solver.share_outcome(solver.pid() != 0 || table.open(results, solver.userstatistics()));
+        if (!opened) {
+            if (solver.pid() == 0)
+                print_message(2);
+            ok = false;
+        } else {
+            solver.run();
+            // Every process learns whether process 0 could complete the
+            // results, so a failure ends the whole run with status 255 once all
+            // output has left.
+            ok = solver.share_outcome(solver.pid() != 0 || final_report(solver, table));
+        }
     }
     return ok ? 0 : 255;
 }

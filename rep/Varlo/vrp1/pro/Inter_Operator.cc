@@ -1,8 +1,7 @@
 #include "pro/Inter_Operator.hh"
 
-#include <cstdio>
-
 #include "Quorra/fatal.hh"
+#include "pro/Line_Numbers.hh"
 
 namespace Varlo {
 
@@ -37,9 +36,25 @@ void Inter_Operator::setup(char* line) {
     int new_migration_selection_2 = 0;
     int new_migration_selection_conf_2 = 0;
 
-    std::sscanf(line, " %d %d %d %d %d %d %d ", &op, &new_migration_rate, &new_migration_size,
-                &new_migration_selection_1, &new_migration_selection_conf_1,
-                &new_migration_selection_2, &new_migration_selection_conf_2);
+    // Read in order until a number is missing; the missing ones keep their defaults.
+    int* const fields[] = {&op,
+                           &new_migration_rate,
+                           &new_migration_size,
+                           &new_migration_selection_1,
+                           &new_migration_selection_conf_1,
+                           &new_migration_selection_2,
+                           &new_migration_selection_conf_2};
+    const char* const names[] = {"op",
+                                 "new_migration_rate",
+                                 "new_migration_size",
+                                 "new_migration_selection_1",
+                                 "new_migration_selection_conf_1",
+                                 "new_migration_selection_2",
+                                 "new_migration_selection_conf_2"};
+    const char* cursor = line;
+    for (int k = 0; k < 7; k++)
+        if (!scan_int(cursor, *fields[k], "Varlo.pro", setup_operation, names[k]))
+            break;
 
     if (!(new_migration_rate > 0))
         fatal_condition("Varlo.pro", setup_operation, "new_migration_rate>0");

@@ -1,11 +1,10 @@
 #include "pro/Island_Link.hh"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "Quorra/backoff.hh"
 #include "Quorra/check.hh"
 #include "Quorra/netstream.hh"
 #include "req/Solution.hh"
@@ -17,6 +16,9 @@ namespace {
 // Tags on the hand-over communicator, which carries nothing else.
 const int tally_tag = 0;
 const int notice_tag = 1;
+// The wire type of a tally, as wide as the counts.
+const MPI_Datatype tally_type = MPI_INT64_T;
+static_assert(sizeof(Island_Link::message_count) == 8, "a tally travels as MPI_INT64_T");
 
 struct Registration {
     NetStream* stream;
@@ -36,6 +38,25 @@ void withdraw(Island_Link* link) {
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [link](const Registration& r) { return r.link == link; }),
                   entries.end());
+}
+
+// MPI's blocking calls poll the transport for as long as they wait, a
+// processor taken from the search; every wait here polls with MPI's
+// non-blocking calls and pauses in between.
+template <class Ready> void await(Ready ready, Backoff backoff) {
+    while (!ready())
+        backoff.pause();
+}
+
+void await_request(MPI_Request& request) {
+    await(
+        [&request] {
+            int done = 0;
+            int rvalue = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+            QUORRA_CHECK("Varlo.pro", rvalue==0);
+            return done != 0;
+        },
+        Backoff::idle());
 }
 
 bool mpi_running() {
@@ -108,6 +129,11 @@ void Island_Link::begin_trial() {
     _stop_orders_received = 0;
 }
 
+void Island_Link::count_from(message_count count) {
+    _sent_to_successor = count;
+    _received_from_predecessor = count;
+}
+
 std::unique_ptr<Island_Link::Send_Slot> Island_Link::new_slot(std::size_t bytes,
                                                               std::size_t requests) {
     std::unique_ptr<Send_Slot> slot;
@@ -145,13 +171,12 @@ void Island_Link::progress() {
 }
 
 void Island_Link::complete_sends() {
-    for (auto& slot : _in_flight) {
-        int rvalue = MPI_Waitall(static_cast<int>(slot->requests.size()), slot->requests.data(),
-                                 MPI_STATUSES_IGNORE);
-        QUORRA_CHECK("Varlo.pro", rvalue==0);
-        _spare.push_back(std::move(slot));
-    }
-    _in_flight.clear();
+    await(
+        [this] {
+            progress();
+            return _in_flight.empty();
+        },
+        Backoff::idle());
     _pending_requests = 0;
 }
 
@@ -175,10 +200,15 @@ void Island_Link::absorb_migrants() {
 
 void Island_Link::make_room(std::size_t requests) {
     progress();
+    Backoff backoff = Backoff::brief();
     while (!_in_flight.empty() && _pending_requests + requests > max_pending_requests) {
+        const std::size_t backlog = _backlog.size();
         absorb_migrants();
         progress();
-        sched_yield();
+        if (_backlog.size() != backlog)
+            backoff.reset();
+        else
+            backoff.pause();
     }
 }
 
@@ -202,6 +232,7 @@ bool Island_Link::migrant_waiting(int from) { return !_backlog.empty() || regula
 
 Island_Link::Arrival Island_Link::wait_migrant(int from) {
     progress();
+    Backoff backoff = Backoff::brief();
     for (;;) {
         if (stopped())
             return stop_arrived;
@@ -214,7 +245,7 @@ Island_Link::Arrival Island_Link::wait_migrant(int from) {
         // known the count says whether anything is still on its way.
         if (_tally_known && _received_from_predecessor >= _predecessor_tally)
             return predecessor_done;
-        sched_yield();
+        backoff.pause();
     }
 }
 
@@ -233,8 +264,7 @@ void Island_Link::receive_migrant(NetStream& stream, Solution& sol) {
         // MPI's blocking receive spins without giving the processor up: with
         // the sender on the same core, each batch the transport holds would
         // cost a whole time slice.
-        while (!regular_queued(from))
-            sched_yield();
+        await([this, from] { return regular_queued(from); }, Backoff::brief());
         int entry = 0;
         stream >> entry;
         sol.pos(i) = entry;
@@ -281,7 +311,12 @@ void Island_Link::pack(float value) { pack_bytes(&value, 1, MPI_FLOAT); }
 void Island_Link::pack(double value) { pack_bytes(&value, 1, MPI_DOUBLE); }
 
 void Island_Link::pack(const Solution& sol) {
-    for (unsigned int i = 0; i < sol.dimension(); i++) {
+    const int entries = static_cast<int>(sol.dimension());
+    if (NetStream::ints_pack_as_runs()) {
+        pack_bytes(sol.routes().get_first(), entries, MPI_INT);
+        return;
+    }
+    for (int i = 0; i < entries; i++) {
         const int entry = sol.pos(i);
         pack_bytes(&entry, 1, MPI_INT);
     }
@@ -314,35 +349,44 @@ void Island_Link::poll_tally() {
 }
 
 void Island_Link::receive_tally() {
-    int rvalue = MPI_Recv(&_predecessor_tally, 1, MPI_INT, predecessor(_mypid, _nb_proc), tally_tag,
-                          _control, MPI_STATUS_IGNORE);
+    int rvalue = MPI_Recv(&_predecessor_tally, 1, tally_type, predecessor(_mypid, _nb_proc),
+                          tally_tag, _control, MPI_STATUS_IGNORE);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
     _tally_known = true;
 }
 
-void Island_Link::discard_regular(int source) {
+MPI_Status Island_Link::await_message(int source, int tag) {
     MPI_Status status;
-    int rvalue = MPI_Probe(source, regular, _comm, &status);
-    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    await(
+        [&] {
+            int pending = 0;
+            int rvalue = MPI_Iprobe(source, tag, _comm, &pending, &status);
+            QUORRA_CHECK("Varlo.pro", rvalue==0);
+            return pending != 0;
+        },
+        Backoff::idle());
+    return status;
+}
+
+void Island_Link::discard_regular(int source) {
+    MPI_Status status = await_message(source, regular);
     int bytes = 0;
     MPI_Get_count(&status, MPI_BYTE, &bytes);
     if (_scratch.size() < static_cast<std::size_t>(bytes))
         _scratch.resize(bytes);
-    rvalue = MPI_Recv(_scratch.data(), bytes, MPI_BYTE, status.MPI_SOURCE, regular, _comm,
-                      MPI_STATUS_IGNORE);
+    int rvalue = MPI_Recv(_scratch.data(), bytes, MPI_BYTE, status.MPI_SOURCE, regular, _comm,
+                          MPI_STATUS_IGNORE);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
 }
 
 void Island_Link::discard_packet(int source) {
-    MPI_Status status;
-    int rvalue = MPI_Probe(source, packed, _comm, &status);
-    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    MPI_Status status = await_message(source, packed);
     int bytes = 0;
     MPI_Get_count(&status, MPI_PACKED, &bytes);
     if (_scratch.size() < static_cast<std::size_t>(bytes))
         _scratch.resize(bytes);
-    rvalue = MPI_Recv(_scratch.data(), bytes, MPI_PACKED, status.MPI_SOURCE, packed, _comm,
-                      MPI_STATUS_IGNORE);
+    int rvalue = MPI_Recv(_scratch.data(), bytes, MPI_PACKED, status.MPI_SOURCE, packed, _comm,
+                          MPI_STATUS_IGNORE);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
 }
 
@@ -355,22 +399,26 @@ void Island_Link::finish_island_trial() {
     const int from = predecessor(_mypid, _nb_proc);
 
     // Posted before anything blocks: a successor waiting for migrants sees it.
-    std::unique_ptr<Send_Slot> slot = new_slot(sizeof(int), 1);
-    std::memcpy(slot->bytes.data(), &_sent_to_successor, sizeof(int));
+    std::unique_ptr<Send_Slot> slot = new_slot(sizeof _sent_to_successor, 1);
+    std::memcpy(slot->bytes.data(), &_sent_to_successor, sizeof _sent_to_successor);
     int rvalue =
-        MPI_Isend(slot->bytes.data(), 1, MPI_INT, to, tally_tag, _control, &slot->requests[0]);
+        MPI_Isend(slot->bytes.data(), 1, tally_type, to, tally_tag, _control, &slot->requests[0]);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
     post(std::move(slot));
 
     // The predecessor may still be waiting to send its last migrants: keep
     // taking them while its count is on its way.
+    Backoff backoff = Backoff::idle();
     while (!_tally_known) {
         if (regular_queued(from)) {
             discard_regular(from);
             _received_from_predecessor++;
+            backoff.reset();
         } else {
             poll_tally();
             progress();
+            if (!_tally_known)
+                backoff.pause();
         }
     }
     _backlog.clear();
@@ -381,8 +429,10 @@ void Island_Link::finish_island_trial() {
     }
 
     int stop_orders_sent = 0;
-    rvalue = MPI_Recv(&stop_orders_sent, 1, MPI_INT, 0, notice_tag, _control, MPI_STATUS_IGNORE);
+    MPI_Request notice = MPI_REQUEST_NULL;
+    rvalue = MPI_Irecv(&stop_orders_sent, 1, MPI_INT, 0, notice_tag, _control, &notice);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
+    await_request(notice);
     QUORRA_CHECK("Varlo.pro", _stop_orders_received<=stop_orders_sent);
     while (_stop_orders_received < stop_orders_sent) {
         discard_packet(0);

@@ -3,6 +3,7 @@
 
 #include <mpi.h>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -103,9 +104,14 @@ public:
     // Blocks until every send has completed.
     void complete_sends();
 
-    // For tests: the counts of this trial.
-    int migrant_messages_sent() const { return _sent_to_successor; }
-    int migrant_messages_received() const { return _received_from_predecessor; }
+    // Migrant messages of one trial; a long trial can pass 2^31 of them.
+    using message_count = std::int64_t;
+
+    // For tests: the counts of this trial, and counts as if `count` migrant
+    // messages had already gone each way in it.
+    message_count migrant_messages_sent() const { return _sent_to_successor; }
+    message_count migrant_messages_received() const { return _received_from_predecessor; }
+    void count_from(message_count count);
 
 private:
     struct Send_Slot {
@@ -124,6 +130,8 @@ private:
     // Waits until `requests` more sends fit under max_pending_requests.
     void make_room(std::size_t requests);
     void receive_tally();
+    // Waits, without holding the processor, until a message is there.
+    MPI_Status await_message(int source, int tag);
     void discard_regular(int source);
     void discard_packet(int source);
     void pack_bytes(const void* value, int count, MPI_Datatype type);
@@ -139,10 +147,10 @@ private:
     int _packet_position;
     std::vector<char> _scratch; // discarded messages land here
 
-    int _sent_to_successor;
-    int _received_from_predecessor;
+    message_count _sent_to_successor;
+    message_count _received_from_predecessor;
     bool _tally_known;
-    int _predecessor_tally;
+    message_count _predecessor_tally;
     int _stop_orders_received;
     std::size_t _pending_requests;
     std::deque<int> _backlog; // migrant entries taken in while waiting to send

@@ -1,9 +1,10 @@
 #include "pro/Population.hh"
 
 #include <cmath>
-#include <unistd.h>
 
 #include "Quorra/fatal.hh"
+#include "Quorra/memory.hh"
+#include "Quorra/output.hh"
 #include "pro/Inter_Operator.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Selection.hh"
@@ -27,18 +28,19 @@ void size_table(Rarray<individual>& table, int size) {
 
 const char* const dashes63 = "---------------------------------------------------------------";
 
-// Refuses, with message 7, sizes whose 2P + A solutions cannot fit in the
-// machine's memory: with overcommitted memory every single request would
-// succeed and the system would kill the process part way through.
+// Refuses, with message 7, sizes whose 2P + A solutions and fitness table
+// cannot be had: with overcommitted memory every single request would succeed
+// and the system would kill the process part way through. What cannot be had
+// even so ends with message 7 at the allocation that fails.
 unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setup) {
-    const long double solutions = 2.0L * setup.population_size() +
-                                  static_cast<long double>(setup.population_additional_size());
-    const long double each = sizeof(Solution*) + sizeof(Solution) + Solution(pbm).size();
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long page_size = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page_size > 0 &&
-        solutions * each > static_cast<long double>(pages) * static_cast<long double>(page_size))
-        show_message(7);
+    const long double parents = setup.population_size();
+    const long double offspring = setup.population_additional_size();
+    // Each solution is three blocks of the allocator, each with its overhead:
+    // itself, its tour and, once evaluated, a copy of the tour with its fitness.
+    const long double block_overhead = 2 * sizeof(void*);
+    const long double each =
+        sizeof(Solution*) + sizeof(Solution) + 2.0L * Solution(pbm).size() + 3 * block_overhead;
+    require_memory((2 * parents + offspring) * each + (parents + offspring) * sizeof(individual));
     return setup.population_size();
 }
 
@@ -98,6 +100,9 @@ void Population::initialize() {
     require_sizes();
     for (int i = 0; i < _parents.size(); i++)
         _parents[i]->initialize();
+    // Every new solution has written a line break; none may be held back
+    // until it lands in the middle of another process's report.
+    flush_output();
     evaluate_parents();
 }
 

@@ -2,6 +2,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "req/Solution.hh"
 
@@ -18,6 +23,55 @@ const char* const selection_names[] = {
     "Selection of worst ordered individuals.",
     "Best Distinct Selection.",
 };
+
+// The first position from j on whose value beats x (is greater when
+// `greater`, smaller otherwise), or n. A comparison with a value that is not
+// a number is false, in the vector compares as in the plain ones.
+template <bool greater> int first_beating(const double* f, int j, int n, double x) {
+#if defined(__SSE2__)
+    const __m128d vx = _mm_set1_pd(x);
+    auto beats = [&vx](const double* at) {
+        const __m128d v = _mm_loadu_pd(at);
+        return _mm_movemask_pd(greater ? _mm_cmpgt_pd(v, vx) : _mm_cmplt_pd(v, vx));
+    };
+    for (; j + 8 <= n; j += 8) {
+        const int mask =
+            beats(f + j) | beats(f + j + 2) << 2 | beats(f + j + 4) << 4 | beats(f + j + 6) << 6;
+        if (mask != 0)
+            return j + __builtin_ctz(static_cast<unsigned int>(mask));
+    }
+#endif
+    for (; j < n; j++)
+        if (greater ? f[j] > x : f[j] < x)
+            return j;
+    return n;
+}
+
+// The exchange sort: for each position i, every later entry that beats the
+// one at i trades places with it. Its order of equal values is part of what
+// the best and worst walks return. Done here with the entry at i held aside
+// and the next entry that beats it found by a scan over the fitness values
+// alone, which trades the same entries in the same order.
+template <bool greater> void exchange_sort(Rarray<individual>& t) {
+    static thread_local std::vector<double> fitness;
+    const int n = t.size();
+    fitness.resize(static_cast<std::size_t>(n));
+    double* f = fitness.data();
+    for (int i = 0; i < n; i++)
+        f[i] = t[i].fitness;
+    for (int i = 0; i < n; i++) {
+        individual held = t[i];
+        for (int j = first_beating<greater>(f, i + 1, n, held.fitness); j < n;
+             j = first_beating<greater>(f, j + 1, n, held.fitness)) {
+            const individual beaten = held;
+            held = t[j];
+            t[j] = beaten;
+            f[j] = beaten.fitness;
+        }
+        t[i] = held;
+        f[i] = held.fitness;
+    }
+}
 
 } // namespace
 
@@ -151,22 +205,13 @@ Selection_Rank::~Selection_Rank() {}
 
 void Selection_Rank::prepare(Rarray<individual>& fitness_values, bool remplace) {
     reset();
-    const int n = fitness_values.size();
     const bool descendent = (direction == maximize) != remplace;
-    // This exact exchange sort fixes the order of equal values, which the
-    // best and worst walks expose; do not replace it by a stable sort.
-    for (int i = 0; i < n; i++) {
-        for (int j = i + 1; j < n; j++) {
-            const bool swap = descendent
-                                  ? fitness_values[j].fitness > fitness_values[i].fitness
-                                  : fitness_values[i].fitness > fitness_values[j].fitness;
-            if (swap) {
-                const individual interchange = fitness_values[i];
-                fitness_values[i] = fitness_values[j];
-                fitness_values[j] = interchange;
-            }
-        }
-    }
+    // The exchange sort fixes the order of equal values, which the best and
+    // worst walks expose; do not replace it by a stable sort.
+    if (descendent)
+        exchange_sort<true>(fitness_values);
+    else
+        exchange_sort<false>(fitness_values);
 }
 
 Solution& Selection_Rank::select_one(const Rarray<Solution*>& to_select_1,

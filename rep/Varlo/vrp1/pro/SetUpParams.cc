@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Quorra/fatal.hh"
+#include "pro/Line_Numbers.hh"
 #include "pro/Operator_Pool.hh"
 #include "req/Intra_Operator.hh"
 
@@ -35,6 +36,39 @@ const char* const section_keywords[] = {"General", "Selections", "Intra-Operator
 const char* const reader_operation =
     "std::istream& Varlo::operator>>(std::istream&, Varlo::SetUpParams&)";
 
+// Reads one line into `buffer` (`size` bytes, terminated). A line ends at LF,
+// CR or CR LF, so files from any system read line by line. False at the end
+// of the input. A line that does not fit is refused rather than leaving the
+// rest of the file to its defaults.
+bool read_line(std::istream& is, char* buffer, std::size_t size) {
+    std::size_t length = 0;
+    for (;;) {
+        const int c = is.get();
+        if (c == std::char_traits<char>::eof()) {
+            if (length == 0)
+                return false;
+            break;
+        }
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            if (is.peek() == '\n')
+                is.get();
+            break;
+        }
+        if (length + 1 == size)
+            fatal_condition("Varlo.pro", reader_operation, "line length<200");
+        buffer[length++] = static_cast<char>(c);
+    }
+    buffer[length] = '\0';
+    return true;
+}
+
+// The next number of a line into `value`; fatal when it does not fit.
+bool scan_number(const char*& cursor, int& value, const char* name) {
+    return scan_int(cursor, value, "Varlo.pro", reader_operation, name);
+}
+
 } // namespace
 
 std::istream& operator>>(std::istream& is, SetUpParams& setup) {
@@ -45,18 +79,7 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
     int& nb_selection = setup._nb_selection;
     int& nb_LAN_param = setup._nb_LAN_param;
 
-    for (;;) {
-        is.getline(buffer, sizeof(buffer), '\n');
-        if (is.fail()) {
-            // Failing with characters still waiting means the line did not
-            // fit: refuse it rather than read the rest of the file as defaults.
-            const bool buffer_full =
-                is.gcount() == static_cast<std::streamsize>(sizeof(buffer) - 1);
-            if (buffer_full && !is.eof() && !is.bad())
-                fatal_condition("Varlo.pro", reader_operation, "line length<200");
-            break;
-        }
-
+    while (read_line(is, buffer, sizeof(buffer))) {
         // The width keeps an over-long word inside the buffer; its 49-character
         // prefix matches no keyword.
         std::sscanf(buffer, " %49s ", command);
@@ -65,7 +88,8 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
                 nb_section = k;
 
         int op = -1;
-        std::sscanf(buffer, " %d ", &op);
+        const char* cursor = buffer;
+        scan_number(cursor, op, "op");
         if (op < 0)
             continue;
 
@@ -86,7 +110,7 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
 
         case selections: {
             int parameter = 0;
-            std::sscanf(buffer, " %d %d", &op, &parameter);
+            scan_number(cursor, parameter, "parameter");
             if (nb_selection >= 2)
                 break;
             if (!(parameter >= 0))

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "Quorra/check.hh"
+#include "Quorra/output.hh"
 #include "pro/Operator_Pool.hh"
+#include "pro/Run_Control.hh"
 #include "req/Intra_Operator.hh"
 #include "req/Problem.hh"
 
@@ -117,7 +120,8 @@ Solver::Solver(const Problem& pbm, const SetUpParams& setup)
       _select_parents("_select_parents", _sc), _select_offsprings("_select_offsprings", _sc),
       _parameter_select_parents("_parameter_select_parents", _sc),
       _parameter_select_offsprings("_parameter_select_offsprings", _sc),
-      _display_state("_display_state", _sc) {
+      _display_state("_display_state", _sc), _control(nullptr), _feasible_trial(pbm),
+      _feasible_global(pbm) {
     const float zeros[nb_probabilities] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
     current_trial(0);
@@ -178,6 +182,8 @@ StateCenter* Solver::GetState() { return &_sc; }
 
 bool Solver::end_trial() const { return _end_trial; }
 void Solver::end_trial(bool et) { _end_trial = et; }
+
+void Solver::control(Run_Control* control) { _control = control; }
 
 // ---- bookkeeping getters ----
 
@@ -430,8 +436,11 @@ void Solver::KeepHistory(const Solution& best_sol, const double best, const doub
     }
 }
 
-void Solver::show_state() const {
-    std::ostream& os = std::cout;
+// In one write, so that no other process's output can land inside the block.
+void Solver::show_state() const { write_whole(state_block()); }
+
+std::string Solver::state_block() const {
+    std::ostringstream os;
     os << "\n"
        << " Current State ---------------------------------------------\n"
        << "\n"
@@ -456,7 +465,8 @@ void Solver::show_state() const {
        << "Iteration best found: " << iteration_best_found() << "\n"
        << "Time best found: " << static_cast<double>(time_best_found()) << "\n"
        << "\n"
-       << "Current time spent (so far): " << static_cast<double>(current_time_spent()) << std::endl;
+       << "Current time spent (so far): " << static_cast<double>(current_time_spent()) << "\n";
+    return os.str();
 }
 
 void Solver::take_population_figures() {
@@ -470,6 +480,34 @@ void Solver::take_population_figures() {
 void Solver::measure_trial_time() {
     time_spent_in_trial = _used_time(start_trial);
     total_time_spent = time_spent_in_trial + start_global;
+}
+
+void Solver::note_feasible_parents() {
+    if (_control == nullptr)
+        return;
+    const Direction d = problem.direction();
+    const unsigned int size = static_cast<unsigned int>(current_population.parents().size());
+    for (unsigned int i = 0; i < size; i++) {
+        const double fitness = current_population.fitness(i);
+        if (!_feasible_trial.improved_by(fitness, d))
+            continue;
+        const Solution& sol = current_population.solution(i);
+        if (!sol.feasible())
+            continue;
+        _feasible_trial.offer(sol, fitness, current_trial(), current_iteration(),
+                              time_spent_in_trial, pid(), d);
+        _feasible_global.offer(_feasible_trial, d);
+    }
+}
+
+bool Solver::cut_short() const {
+    return _control != nullptr &&
+           _control->trial_must_end(_used_time(start_trial), _feasible_trial, problem.direction());
+}
+
+void Solver::report_progress(int island, uint32 generation) const {
+    if (_control != nullptr && _control->observer() != nullptr)
+        _control->observer()->reported(*this, island, generation);
 }
 
 } // namespace Varlo

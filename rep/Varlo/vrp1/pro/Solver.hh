@@ -1,8 +1,11 @@
 #ifndef VARLO_PRO_SOLVER_HH
 #define VARLO_PRO_SOLVER_HH
 
+#include <string>
+
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "pro/Feasible_Best.hh"
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Statistics.hh"
@@ -12,6 +15,7 @@
 namespace Varlo {
 
 class Problem;
+class Run_Control;
 
 // The bookkeeping shared by every solver. All figures of a run (current
 // generation, trial, global) live in named state variables of _sc; the
@@ -71,8 +75,20 @@ protected:
     State_Vble _parameter_select_offsprings;
     State_Vble _display_state;
 
+    // A driver's limits and observer; none unless the driver gives one.
+    Run_Control* _control;
+    Feasible_Best _feasible_trial;
+    Feasible_Best _feasible_global;
+
     // The best, worst, average and deviation of the population after a step.
     void take_population_figures();
+    // With a control: the parents that beat the trial's feasible best and
+    // are feasible enter the trial's and the run's records.
+    void note_feasible_parents();
+    // With a control: whether the trial must end before its next generation.
+    bool cut_short() const;
+    // With an observer: the figures of `island` after its generation.
+    void report_progress(int island, uint32 generation) const;
     // Time since the trial started, and the run's total so far.
     void measure_trial_time();
 
@@ -99,6 +115,15 @@ public:
 
     bool end_trial() const;
     void end_trial(bool et);
+
+    // Gives the solver a driver's control (it must outlive the run), on
+    // every process of a distributed run alike.
+    void control(Run_Control* control);
+    const Run_Control* control() const { return _control; }
+    // The best feasible plans of the current trial and of the run; kept only
+    // with a control (on a coordinator, those of the whole group).
+    const Feasible_Best& feasible_best_trial() const { return _feasible_trial; }
+    const Feasible_Best& feasible_best_global() const { return _feasible_global; }
 
     unsigned int current_trial() const;
     uint32 current_iteration() const;
@@ -181,7 +206,10 @@ public:
     void UpdateFromCfgState();
     void KeepHistory(const Solution& best_sol, const double best_cost, const double worst_cost,
                      const microseconds time_spent_in_trial);
+    // Prints the state block on standard output, in one piece.
     void show_state() const;
+    // The state block as show_state prints it.
+    std::string state_block() const;
 };
 
 } // namespace Varlo

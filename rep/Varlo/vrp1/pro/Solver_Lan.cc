@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "Quorra/fatal.hh"
+#include "Quorra/output.hh"
 #include "pro/Island_Link.hh"
+#include "pro/Run_Control.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 #include "req/StopCondition_1.hh"
@@ -15,7 +17,8 @@ Solver_Lan::Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, c
     : Solver(pbm, setup), _netstream(), mypid(0), _current_trial(0), _current_iteration(0),
       _best_cost_trial(-pbm.direction() * infinity()), _best_solution_trial(pbm),
       _worst_cost_trial(pbm.direction() * infinity()), _time_best_found_in_trial(0.0f),
-      _iteration_best_found_in_trial(0), final_phase(false), acum_evaluations(0) {
+      _iteration_best_found_in_trial(0), final_phase(false), acum_evaluations(0), _reporter(0),
+      _reported_feasible(pbm), _reported_solution(pbm) {
     NetStream::init(argc, argv);
     mypid = _netstream.my_pid();
     // Processes started in the same second still draw different numbers.
@@ -53,14 +56,14 @@ void Solver_Lan::run(const Population& pop, uint32 nb_generations) {
 void Solver_Lan::play_trial(uint32 nb_generations) {
     if (mypid != 0) {
         while (!final_phase && current_iteration() < nb_generations &&
-               !terminateQ(problem, *this, params))
+               !terminateQ(problem, *this, params) && !cut_short())
             DoStep();
         send_local_state_to(-1);
     } else {
         check_for_refresh_global_state();
     }
     finish_trial();
-    _netstream << barrier;
+    trial_barrier();
     reset();
 }
 
@@ -84,7 +87,7 @@ void Solver_Lan::StartUp(const Population& pop) {
     params.check_runnable();
     // A coordinator alone would wait for reports that never come.
     FATAL_CHECK("Varlo.pro", _netstream.pnumber()>=2);
-    _netstream << barrier;
+    trial_barrier();
     _link->begin_trial();
 
     final_phase = false;
@@ -106,6 +109,7 @@ void Solver_Lan::StartUp(const Population& pop) {
     iteration_best_found_in_trial(0);
     time_best_found_trial(0.0f);
     time_spent_trial(0.0f);
+    _feasible_trial.clear();
 
     if (mypid == 0)
         return;
@@ -117,6 +121,7 @@ void Solver_Lan::StartUp(const Population& pop) {
 
     RefreshState();
     RefreshCfgState();
+    note_feasible_parents();
 
     send_local_state_to(mypid);
 
@@ -145,6 +150,7 @@ void Solver_Lan::DoStep() {
 
     RefreshState();
     RefreshCfgState();
+    note_feasible_parents();
 
     // StartUp has made sure the divisor is at least 1.
     if (current_iteration() % params.refresh_global_state() == 0) {
@@ -180,7 +186,57 @@ void Solver_Lan::send_local_state_to(int _mypid) {
     _link->pack(current_worst_cost());
     _link->pack(current_average_cost());
     _link->pack(current_standard_deviation());
+    if (_control != nullptr)
+        pack_feasible();
     _link->send_packet(0);
+}
+
+// After the thirteen fields, only in runs with a control: the sender's own
+// number (the first field is -1 in a final report), a stop request it has
+// seen, and its feasible best.
+void Solver_Lan::pack_feasible() {
+    _link->pack(mypid);
+    _link->pack(Run_Control::stop_signal());
+    _link->pack(_feasible_trial.found() ? 1 : 0);
+    _link->pack(_feasible_trial.fitness());
+    _link->pack(_feasible_trial.solution());
+    _link->pack(static_cast<unsigned int>(_feasible_trial.generation()));
+    _link->pack(_feasible_trial.time());
+}
+
+void Solver_Lan::unpack_feasible() {
+    int signal = 0, found = 0;
+    double fitness = 0.0;
+    unsigned int generation = 0;
+    microseconds time = 0.0f;
+    _netstream >> _reporter >> signal >> found >> fitness >> _reported_solution >> generation >>
+        time;
+    // An island that alone received a signal stops the whole group.
+    if (signal != 0)
+        Run_Control::request_stop(signal);
+    _reported_feasible.clear();
+    if (found)
+        _reported_feasible.set(_reported_solution, fitness, _current_trial, generation, time,
+                               _reporter);
+}
+
+void Solver_Lan::send_stop_orders() {
+    const Solution stop_order(problem);
+    for (int i = 1; i < _netstream.pnumber(); i++) {
+        _netstream << set_target(i);
+        _link->send_stop_order(stop_order, i);
+    }
+    final_phase = true;
+}
+
+// With a control, the group's feasible best takes in the sender's, and a
+// trial the control cuts short is stopped on every island at once.
+void Solver_Lan::follow_control() {
+    const Direction d = problem.direction();
+    if (_feasible_trial.offer(_reported_feasible, d))
+        _feasible_global.offer(_feasible_trial, d);
+    if (!final_phase && cut_short())
+        send_stop_orders();
 }
 
 int Solver_Lan::receive_local_state() {
@@ -191,6 +247,8 @@ int Solver_Lan::receive_local_state() {
         _best_solution_trial >> _iteration_best_found_in_trial >> _time_best_found_in_trial >>
         _worst_cost_trial >> best_cost >> best_solution >> worst_cost >> average_cost >>
         standard_deviation;
+    if (_control != nullptr)
+        unpack_feasible();
     _netstream << pack_end;
     return received_pid;
 }
@@ -212,16 +270,13 @@ void Solver_Lan::check_for_refresh_global_state() {
         if (received_pid == -1) {
             if (!final_phase && terminateQ(problem, *this, params)) {
                 acum_evaluations = nb_finalized_processes * params.nb_evolution_steps();
-                const Solution stop_order(problem);
-                for (int i = 1; i < _netstream.pnumber(); i++) {
-                    _netstream << set_target(i);
-                    _link->send_stop_order(stop_order, i);
-                }
-                final_phase = true;
+                send_stop_orders();
             }
             nb_finalized_processes++;
             acum_evaluations += _iteration_best_found_in_trial;
         }
+        if (_control != nullptr)
+            follow_control();
 
         if (nb_finalized_processes == static_cast<unsigned int>(nb_proc - 1))
             _end_trial = true;
@@ -234,6 +289,7 @@ void Solver_Lan::check_for_refresh_global_state() {
         RefreshCfgState();
 
         _stat.update(*this);
+        report_progress(_reporter, _current_iteration);
 
         if (display_state())
             show_state();
@@ -271,6 +327,13 @@ void Solver_Lan::reset() {
     // anything a broken peer might still have sent.
     if (mypid != 0)
         _link->discard_waiting();
+    trial_barrier();
+}
+
+// What a process has written reaches the launcher before the others go on,
+// so its output never lands inside process 0's report.
+void Solver_Lan::trial_barrier() {
+    flush_output();
     _netstream << barrier;
 }
 

@@ -27,6 +27,10 @@ protected:
     unsigned int _iteration_best_found_in_trial;
     bool final_phase;
     int acum_evaluations;
+    // Coordinator, with a control: the sender of the last report and its feasible best.
+    int _reporter;
+    Feasible_Best _reported_feasible;
+    Solution _reported_solution;
 
 private:
     // Non-blocking sends and the end-of-trial hand-over, beside _netstream.
@@ -36,6 +40,14 @@ private:
     void play_trial(uint32 nb_generations);
     // Completes every exchange of the trial before its closing barrier.
     void finish_trial();
+    // Process 0: the stop order to every island; the trial is in its final phase.
+    void send_stop_orders();
+    // The report's fields that only runs with a control carry.
+    void pack_feasible();
+    void unpack_feasible();
+    void follow_control();
+    // A barrier of the trial, once this process's output has left.
+    void trial_barrier();
 
 public:
     Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv);

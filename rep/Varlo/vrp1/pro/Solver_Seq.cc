@@ -27,13 +27,17 @@ void Solver_Seq::run() {
 // The stop rules are tested before every generation, the first one included.
 void Solver_Seq::run(uint32 nb_generations) {
     StartUp();
-    while (current_iteration() < nb_generations && !terminateQ(problem, *this, params))
-        DoStep();
+    play_trial(nb_generations);
 }
 
 void Solver_Seq::run(const Population& pop, uint32 nb_generations) {
     StartUp(pop);
-    while (current_iteration() < nb_generations && !terminateQ(problem, *this, params))
+    play_trial(nb_generations);
+}
+
+void Solver_Seq::play_trial(uint32 nb_generations) {
+    while (current_iteration() < nb_generations && !terminateQ(problem, *this, params) &&
+           !cut_short())
         DoStep();
 }
 
@@ -62,6 +66,7 @@ void Solver_Seq::StartUp(const Population& pop) {
     worst_cost_trial(-1 * best_cost_trial());
     best_solution_trial(Solution(problem));
     time_best_found_trial(0.0f);
+    _feasible_trial.clear();
 
     current_population = pop;
     current_population.evaluate_parents();
@@ -70,9 +75,11 @@ void Solver_Seq::StartUp(const Population& pop) {
 
     RefreshState();
     RefreshCfgState();
+    note_feasible_parents();
 
     _stat.update(*this);
     _userstat.update(*this);
+    report_progress(0, 0);
 
     if (display_state())
         show_state();
@@ -89,6 +96,7 @@ void Solver_Seq::DoStep() {
 
     RefreshState();
     RefreshCfgState();
+    note_feasible_parents();
 
     // check_runnable() has made sure the divisor is at least 1.
     if (current_iteration() % params.refresh_global_state() == 0)
@@ -96,6 +104,7 @@ void Solver_Seq::DoStep() {
 
     _stat.update(*this);
     _userstat.update(*this);
+    report_progress(0, current_iteration());
 
     if (display_state())
         show_state();

@@ -17,6 +17,10 @@ public:
     void StartUp() override;
     void StartUp(const Population& pop) override;
     void DoStep() override;
+
+private:
+    // The generations of a trial after StartUp, the same for both run overloads.
+    void play_trial(uint32 nb_generations);
 };
 
 } // namespace Varlo

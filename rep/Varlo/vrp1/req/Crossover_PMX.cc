@@ -18,9 +18,48 @@ struct PmxScratch {
     std::vector<std::uint32_t> seen; // marks of Crossover_PMX2::newValue
     std::uint32_t epoch = 0;
     std::vector<char> chosen; // values present, for complete
+    // Crossover_PMX1: value - 1 to its first position in a parent's segment,
+    // -1 elsewhere. All -1 between calls.
+    std::vector<int> at1, at2;
 };
 
 thread_local PmxScratch scratch;
+
+// Indexes the segment l1..l2-1 of tour s by value, the lowest position of a
+// repeated value winning, as a search from l1 upward finds it. False, with
+// nothing indexed, when a segment value lies outside 1..D.
+bool index_segment(std::vector<int>& at, const Rarray<int>& s, int l1, int l2, int D) {
+    if (at.size() < static_cast<std::size_t>(D))
+        at.assign(static_cast<std::size_t>(D), -1);
+    for (int i = l1; i < l2; i++)
+        if (static_cast<unsigned int>(s[i]) - 1u >= static_cast<unsigned int>(D))
+            return false;
+    for (int i = l2 - 1; i >= l1; i--)
+        at[s[i] - 1] = i;
+    return true;
+}
+
+void clear_segment(std::vector<int>& at, const Rarray<int>& s, int l1, int l2) {
+    for (int i = l1; i < l2; i++)
+        at[s[i] - 1] = -1;
+}
+
+// Crossover_PMX1::newValue through the index `at` of s2's segment: the same
+// chain of segment positions, each found in one look-up.
+int resolve_indexed(int oldValue, const std::vector<int>& at, const Rarray<int>& s1, int segment,
+                    int D) {
+    int nv = oldValue;
+    int finds = 0;
+    for (;;) {
+        const int i =
+            static_cast<unsigned int>(nv) - 1u < static_cast<unsigned int>(D) ? at[nv - 1] : -1;
+        if (i < 0)
+            return nv;
+        if (++finds > segment)
+            return -1;
+        nv = s1[i];
+    }
+}
 
 void complete_tour(Solution& s) {
     const int D = static_cast<int>(s.dimension());
@@ -86,14 +125,46 @@ void Crossover_PMX1::cross(Solution& sol1, Solution& sol2, int limit1, int limit
         sol2.pos(i) = aux1[i];
         sol1.pos(i) = aux2[i];
     }
-    for (int j = 0; j < D; j++) {
-        if (j == limit1)
-            j = limit2;
-        sol1.pos(j) = newValue(aux1[j], limit1, limit2, aux1, aux2);
-        sol2.pos(j) = newValue(aux2[j], limit1, limit2, aux2, aux1);
+    std::vector<int>& at1 = scratch.at1;
+    std::vector<int>& at2 = scratch.at2;
+    const bool indexed1 = index_segment(at1, aux1, limit1, limit2, D);
+    const bool indexed2 = indexed1 && index_segment(at2, aux2, limit1, limit2, D);
+    if (indexed2) {
+        // Valid parents make the chains disjoint: all of them together visit
+        // each segment position at most once, so the pass is linear in D.
+        const int segment = limit2 - limit1;
+        bool gap1 = false, gap2 = false;
+        for (int j = 0; j < D; j++) {
+            if (j == limit1)
+                j = limit2;
+            const int c1 = resolve_indexed(aux1[j], at2, aux1, segment, D);
+            const int c2 = resolve_indexed(aux2[j], at1, aux2, segment, D);
+            sol1.pos(j) = c1;
+            sol2.pos(j) = c2;
+            gap1 |= c1 == -1;
+            gap2 |= c2 == -1;
+        }
+        clear_segment(at1, aux1, limit1, limit2);
+        clear_segment(at2, aux2, limit1, limit2);
+        // The segment holds values of 1..D only, so complete has something
+        // to fill only where a cycle or a parent's own -1 left one.
+        if (gap1)
+            complete(sol1);
+        if (gap2)
+            complete(sol2);
+    } else {
+        // A segment value outside the tour's range has no index entry: search.
+        if (indexed1)
+            clear_segment(at1, aux1, limit1, limit2);
+        for (int j = 0; j < D; j++) {
+            if (j == limit1)
+                j = limit2;
+            sol1.pos(j) = newValue(aux1[j], limit1, limit2, aux1, aux2);
+            sol2.pos(j) = newValue(aux2[j], limit1, limit2, aux2, aux1);
+        }
+        complete(sol1);
+        complete(sol2);
     }
-    complete(sol1);
-    complete(sol2);
 }
 
 int Crossover_PMX1::newValue(const int oldValue, const int l1, const int l2, Rarray<int>& s1,

@@ -10,12 +10,15 @@ namespace Varlo {
 struct PmxTestAccess;
 
 // Intra operator 0: partially mapped crossover that resolves a clash by
-// searching the exchanged segment.
+// finding the value in the exchanged segment; a mapping cycle, which valid
+// parents never make, leaves -1 for complete to fill. The segment is indexed
+// by value, so a cross costs time linear in the tour's length.
 class Crossover_PMX1 : public Intra_Operator {
 private:
     friend struct PmxTestAccess;
     // The value that entry oldValue of parent s1 takes against the segment
-    // l1..l2-1 of parent s2; -1 on a mapping cycle. Allocates nothing.
+    // l1..l2-1 of parent s2, searched position by position; -1 on a mapping
+    // cycle. Allocates nothing. cross resolves the same way through an index.
     int newValue(const int oldValue, const int l1, const int l2, Rarray<int>& s1,
                  Rarray<int>& s2) const;
     // Fills every -1 entry with the smallest value the tour lacks, in position order.

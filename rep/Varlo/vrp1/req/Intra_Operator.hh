@@ -45,6 +45,15 @@ protected:
                 op.cross(*sols[i], *sols[i + 1]);
     }
 
+    // The rule of every operator that changes one solution at a time: one
+    // rand01() draw per solution, in order; those drawn at or below the
+    // probability are changed.
+    template <class Change> void each_drawn(Rarray<Solution*>& sols, Change change) const {
+        for (int i = 0; i < sols.size(); i++)
+            if (rand01() <= probability[0])
+                change(*sols[i]);
+    }
+
     // Builds both children from the unchanged parents with op.crossAux, then
     // overwrites the parents with them.
     template <class Crossover>

@@ -11,6 +11,7 @@
 #include "Quorra/check.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "req/Route_Cost.hh"
 
 namespace Varlo {
 
@@ -21,26 +22,6 @@ namespace {
 
 // Far below any real travel time, above the rounding noise of a fitness near 1e7.
 const double kImprovement = 1e-6;
-// What one unit of route-time or load excess costs in the fitness.
-const double kPenaltyWeight = 1000.0;
-
-// One route's share of what the fitness subtracts: its travel time (every
-// leg carries one service time), 1000 per unit of route time above the limit
-// (a route's time leaves out the depot's service time) and 1000 per unit of
-// load above capacity.
-struct Pricing {
-    double free_time; // service time plus the route-time limit
-    long long capacity;
-
-    // Without branches: whether a tried route breaks a limit is hard to predict.
-    double operator()(double cost, long long load) const {
-        const double time_excess = std::max(0.0, cost - free_time);
-        const long long load_excess = std::max(0LL, load - capacity);
-        return cost + kPenaltyWeight * time_excess +
-               kPenaltyWeight * static_cast<double>(load_excess);
-    }
-};
-
 // Each customer's nearest customers, nearest first (ties by number). Built
 // once per instance: a call for the same problem reuses them, and a longer
 // list is built only when a caller asks for more neighbours than it holds.
@@ -141,8 +122,7 @@ public:
     void read(const Problem& pbm, const int* tour) {
         _pbm = &pbm;
         _demand = pbm.demands();
-        _price = Pricing{pbm.service_time() + pbm.maxRouteTime(),
-                         static_cast<long long>(pbm.capacity())};
+        _rules = Route_Cost(pbm);
         _moves = 0;
         _emptied_at = -1;
         const int m = _n + _slots - 1;
@@ -230,7 +210,7 @@ private:
 
     const Problem* _pbm = nullptr;
     const int* _demand = nullptr;
-    Pricing _price{0.0, 0};
+    Route_Cost _rules;
     int _n = 0, _slots = 0, _stride = 0;
     std::vector<Cell> _cells;
     std::vector<Route> _routes;
@@ -254,14 +234,14 @@ private:
     double change_of_one(double cost, const Route& route) const {
         if (cost - route.priced >= -kImprovement)
             return 0.0;
-        return _price(cost, route.load) - route.priced;
+        return _rules.price(cost, route.load) - route.priced;
     }
     double change_of_two(double cost_1, long long load_1, double cost_2, long long load_2,
                          const Route& one, const Route& two) const {
         const double now = one.priced + two.priced;
         if (cost_1 + cost_2 - now >= -kImprovement)
             return 0.0;
-        return _price(cost_1, load_1) + _price(cost_2, load_2) - now;
+        return _rules.price(cost_1, load_1) + _rules.price(cost_2, load_2) - now;
     }
 
     // Route r becomes the `size` customers of `customers`; its figures are
@@ -292,7 +272,7 @@ private:
         }
         route.cost = s[size + 1].cost_to;
         route.load = s[size + 1].load_to;
-        route.priced = _price(route.cost, route.load);
+        route.priced = _rules.price(route.cost, route.load);
         route.modified = _moves;
         if (size == 0)
             _emptied_at = _moves;
@@ -593,9 +573,7 @@ Local_Search::Local_Search() : Intra_Operator(7), _neighbours(kDefaultNeighbours
 Local_Search::~Local_Search() { delete[] probability; }
 
 void Local_Search::execute(Rarray<Solution*>& sols) const {
-    for (int i = 0; i < sols.size(); i++)
-        if (rand01() <= probability[0])
-            improve(*sols[i]);
+    each_drawn(sols, [this](Solution& sol) { improve(sol); });
 }
 
 void Local_Search::setup(char* line) {

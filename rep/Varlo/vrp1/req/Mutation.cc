@@ -7,6 +7,7 @@
 
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "req/Route_Cost.hh"
 
 namespace Varlo {
 
@@ -14,8 +15,6 @@ namespace {
 
 // Far below any real travel time, above the rounding noise of a fitness near 1e7.
 const double kImprovement = 1e-6;
-// What one unit of route-time or load excess costs in the fitness.
-const double kPenaltyWeight = 1000.0;
 
 // The tour being climbed, seen route by route, so that a tried reversal can
 // be priced from a few entries. Position arrays run from -1 to m (m is the
@@ -80,26 +79,12 @@ constexpr std::uint64_t kTryLimit = static_cast<std::uint64_t>(Mutation::prob * 
 static_assert(static_cast<double>(kTryLimit) == Mutation::prob * 0x1p48,
               "the chance of a try must be a multiple of 2^-48");
 
-// A route's share of the penalties, as the fitness counts them: its time is
-// its travel time less the depot's service time.
-struct Penalty {
-    double free_time; // service time plus the route-time limit
-    long long capacity;
-
-    // Without branches: whether a tried route breaks a limit is hard to predict.
-    double operator()(double cost, long long load) const {
-        const double time_excess = std::max(0.0, cost - free_time);
-        const long long load_excess = std::max(0LL, load - capacity);
-        return kPenaltyWeight * time_excess + kPenaltyWeight * static_cast<double>(load_excess);
-    }
-};
-
 // Fills the arrays of `w` for the routes of the tour t (m entries) that lie
 // in from..to: `from` starts a route (0 or just after a separator) and `to`
 // closes one (a separator's position, or m). Needs the points and legs from
 // from - 1 to to - 1; outside the span nothing changes.
 void survey(Climb& w, const int* t, int m, int from, int to, const Problem& pbm,
-            const Penalty& penalty) {
+            const Route_Cost& rules) {
     const unsigned int n = static_cast<unsigned int>(pbm.nCustomers());
     const int* demand = pbm.demands();
     const double* leg = w.leg;
@@ -110,7 +95,7 @@ void survey(Climb& w, const int* t, int m, int from, int to, const Problem& pbm,
         const double c = cost + leg[at - 1];
         w.route_cost[at] = c;
         w.route_load[at] = load;
-        w.route_penalty[at] = penalty(c, load);
+        w.route_penalty[at] = rules.penalty(c, load);
         cost = 0.0;
         load = 0;
     };
@@ -156,7 +141,7 @@ void survey(Climb& w, const int* t, int m, int from, int to, const Problem& pbm,
 }
 
 // Every array of `w` for the whole tour t of m entries.
-void survey_all(Climb& w, const int* t, int m, const Problem& pbm, const Penalty& penalty) {
+void survey_all(Climb& w, const int* t, int m, const Problem& pbm, const Route_Cost& rules) {
     const unsigned int n = static_cast<unsigned int>(pbm.nCustomers());
     w.point[-1] = w.point[m] = 0;
     w.prefix[-1] = w.prefix[m] = 0.0;
@@ -170,14 +155,14 @@ void survey_all(Climb& w, const int* t, int m, const Problem& pbm, const Penalty
     }
     for (int p = -1; p < m; p++)
         w.leg[p] = pbm.distance(w.point[p], w.point[p + 1]);
-    survey(w, t, m, 0, m, pbm, penalty);
+    survey(w, t, m, 0, m, pbm, rules);
 }
 
 // Reverses positions i..j of the tour t and brings `w` up to date: only the
 // routes from i's to j's change their figures. The legs inside the segment
 // are the old ones in reverse order (the matrix is symmetric); only the two
 // at its ends are new.
-void reverse(Climb& w, int* t, int m, int i, int j, const Problem& pbm, const Penalty& penalty) {
+void reverse(Climb& w, int* t, int m, int i, int j, const Problem& pbm, const Route_Cost& rules) {
     // The separators inside the segment, separators[first..last-1], take the
     // mirrored positions in reverse order.
     int* sep = w.separators.data();
@@ -208,7 +193,7 @@ void reverse(Climb& w, int* t, int m, int i, int j, const Problem& pbm, const Pe
     }
     w.leg[i - 1] = pbm.distance(w.point[i - 1], new_at_i);
     w.leg[j] = pbm.distance(new_at_j, w.point[j + 1]);
-    survey(w, t, m, from, to, pbm, penalty);
+    survey(w, t, m, from, to, pbm, rules);
 }
 
 // The fitness from the routes' figures: what Solution::fitness() gives, up
@@ -230,9 +215,7 @@ Mutation::Mutation() : Intra_Operator(1) { probability = new float[1]{0.0f}; }
 Mutation::~Mutation() { delete[] probability; }
 
 void Mutation::execute(Rarray<Solution*>& sols) const {
-    for (int i = 0; i < sols.size(); i++)
-        if (rand01() <= probability[0])
-            mutate(*sols[i]);
+    each_drawn(sols, [this](Solution& sol) { mutate(sol); });
 }
 
 void Mutation::setup(char* line) {
@@ -257,8 +240,7 @@ void Mutation::mutate(Solution& sol) const {
     const int m = static_cast<int>(sol.dimension());
     int* t = sol.routes().get_first();
     const Direction d = pbm.direction();
-    const Penalty penalty{pbm.service_time() + pbm.maxRouteTime(),
-                          static_cast<long long>(pbm.capacity())};
+    const Route_Cost rules(pbm);
 
     Climb& w = scratch;
     w.size_for(m);
@@ -274,7 +256,7 @@ void Mutation::mutate(Solution& sol) const {
     const long long* route_load = w.route_load.data();
     const double* route_penalty = w.route_penalty.data();
 
-    survey_all(w, t, m, pbm, penalty);
+    survey_all(w, t, m, pbm, rules);
     double fit = fitness_of_routes(w, m);
     Rand01Batch draws;
 
@@ -312,8 +294,12 @@ void Mutation::mutate(Solution& sol) const {
                 if (j < f) {
                     // i..j inside one route: only its two end legs change.
                     const double legs = row_a[tj] + row_ti[b] - a_to_ti - leg[j];
+                    // As below: a route without penalty cannot gain one back.
+                    if (d == maximize && route_penalty[f] == 0.0 &&
+                        !(fit - legs > fit + kImprovement))
+                        continue;
                     const double cost = route_cost[f] + legs;
-                    change = legs + penalty(cost, route_load[f]) - route_penalty[f];
+                    change = legs + rules.penalty(cost, route_load[f]) - route_penalty[f];
                 } else {
                     // A separator inside i..j. One new route is i's route up to
                     // a, then j's route from j back to its start, reversed; the
@@ -321,17 +307,23 @@ void Mutation::mutate(Solution& sol) const {
                     // j's route after j. A reversed part costs what it costs
                     // forwards: prefix[j] (0 when j is a separator) and from_ti.
                     const double cost_1 = cost_to_a + row_a[tj] + prefix[j];
-                    const long long load_1 = load_to_a + load[j];
                     const double cost_2 = from_ti + row_ti[b] + suffix[j + 1];
+                    const double replaced = old_route_i + after_route[j];
+                    // Penalties are never negative and rounding is monotonic,
+                    // so the change below is at least this one: when the
+                    // travel time alone does not improve enough, nothing does.
+                    if (d == maximize && !(fit - (cost_1 + cost_2 - replaced) > fit + kImprovement))
+                        continue;
+                    const long long load_1 = load_to_a + load[j];
                     const long long load_2 = load_from_ti + after_load[j];
-                    change = cost_1 + penalty(cost_1, load_1) + cost_2 + penalty(cost_2, load_2) -
-                             (old_route_i + after_route[j]);
+                    change = cost_1 + rules.penalty(cost_1, load_1) + cost_2 + rules.penalty(cost_2, load_2) -
+                             replaced;
                 }
                 const double fit_a = fit - change;
                 const bool better =
                     d == maximize ? fit_a > fit + kImprovement : fit_a < fit - kImprovement;
                 if (better) {
-                    reverse(w, t, m, i, j, pbm, penalty);
+                    reverse(w, t, m, i, j, pbm, rules);
                     fit = fitness_of_routes(w, m);
                     look_at_i();
                 }

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
-#include <unistd.h>
+
+#include "Quorra/memory.hh"
 
 #include "Quorra/check.hh"
 
@@ -67,20 +68,16 @@ template <class T> T* obtain(std::size_t count) {
     return block;
 }
 
-// Refuses, with message 7, an instance whose matrix cannot fit in the
-// machine's memory: with overcommitted memory the request itself might
-// succeed and the process would be killed later while filling it.
+// Refuses, with message 7, an instance whose matrix this process cannot
+// have: with overcommitted memory the request itself might succeed and the
+// process would be killed later while filling it.
 void check_instance_size(int n) {
     long double points = static_cast<long double>(n) + 1.0L;
     long double bytes =
         points * points * sizeof(double) + points * (sizeof(double*) + 3 * sizeof(int));
     if (bytes > static_cast<long double>(SIZE_MAX) / 2)
         show_message(7);
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long page_size = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page_size > 0 &&
-        bytes > static_cast<long double>(pages) * static_cast<long double>(page_size))
-        show_message(7);
+    require_memory(bytes);
 }
 
 double** obtain_matrix(int points) {
@@ -108,11 +105,17 @@ const char* range_note(Field f) {
     return f == Field::out_of_range ? " (a value is out of range)" : "";
 }
 
+unsigned long next_revision() {
+    static unsigned long last = 0;
+    return ++last;
+}
+
 } // namespace
 
 Problem::Problem()
     : _nCustomers(0), _capacity(0), _distance(nullptr), _service_time(0), _maxRouteTime(0.0),
-      _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots) {}
+      _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots),
+      _revision(next_revision()) {}
 
 Problem::Problem(const Problem& pbm) : Problem() {
     *this = pbm;
@@ -121,11 +124,13 @@ Problem::Problem(const Problem& pbm) : Problem() {
 
 Problem::~Problem() { release(); }
 
+// Every change of the data starts here.
 void Problem::release() {
     free_matrix(_distance);
     delete[] _demand;
     _distance = nullptr;
     _demand = nullptr;
+    _revision = next_revision();
 }
 
 Problem& Problem::operator=(const Problem& pbm) {
@@ -195,6 +200,42 @@ void Problem::genDistances(int* x, int* y) {
             double dy = static_cast<double>(static_cast<long long>(y[j]) - y[i]);
             _distance[i][j] = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0)) + _service_time;
         }
+}
+
+void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
+                           bool nearest) {
+    const int points = _nCustomers + 1;
+    for (int i = 0; i < points; i++)
+        for (int j = 0; j < points; j++) {
+            // As the integer reader computes it, so that integral coordinates
+            // give the same matrix either way.
+            const double dx = x[j] - x[i], dy = y[j] - y[i];
+            double d = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
+            if (nearest)
+                d = std::floor(d + 0.5);
+            _distance[i][j] = d + _service_time;
+        }
+}
+
+void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
+                    const std::vector<int>& demand, int capacity, double max_route_time,
+                    int service_time, double best_cost, Rounding rounding) {
+    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
+    const int n = static_cast<int>(x.size()) - 1;
+    check_instance_size(n);
+    release();
+    _nCustomers = n;
+    _capacity = capacity;
+    _maxRouteTime = max_route_time;
+    _service_time = service_time;
+    _best_cost = best_cost;
+    _route_slots = kDefaultRouteSlots;
+    _distance = obtain_matrix(n + 1);
+    _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
+    _demand[0] = 0;
+    for (int i = 1; i <= n; i++)
+        _demand[i] = demand[i];
+    genDistances(x, y, rounding == Rounding::nearest_integer);
 }
 
 bool Problem::read(std::istream& is, const char* file_name, std::string& error) {

@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Quorra/Quorra.hh"
 
@@ -21,8 +22,10 @@ private:
     double _best_cost;
     int* _demand;
     int _route_slots;
+    unsigned long _revision;
 
     void genDistances(int* x, int* y);
+    void genDistances(const std::vector<double>& x, const std::vector<double>& y, bool nearest);
     void release();
 
 public:
@@ -44,6 +47,8 @@ public:
     int demand(int i) const { return _demand[i]; }
     int service_time() const { return _service_time; }
     double best_cost() const { return _best_cost; }
+    // The figure the stop condition compares with (a caller's own best known cost).
+    void best_cost(double cost) { _best_cost = cost; }
 
     // How many routes a plan can hold: a tour has route_slots() - 1 separators.
     // The instance file gives the default; a caller may ask for more or fewer.
@@ -55,6 +60,10 @@ public:
     // Whether the customers' demand can fit in route_slots() full vehicles.
     bool demand_fits_route_slots() const;
 
+    // Changes whenever the instance's data change (read, assignment), so that
+    // a value computed from them can tell whether it is still current.
+    unsigned long revision() const { return _revision; }
+
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
     const double* distance_row(int i) const { return _distance[i]; }
     const int* demands() const { return _demand; }
@@ -63,6 +72,18 @@ public:
     // instance as it was and puts "<file_name>: line <k>: <what>" in `error`.
     // A customer count too large to hold ends the process with message 7.
     bool read(std::istream& is, const char* file_name, std::string& error);
+
+    // How an instance built from coordinates measures a leg.
+    enum class Rounding { none, nearest_integer };
+    // Replaces this instance with one built from coordinates (point 0 the
+    // depot; real values allowed) and demands (demand[0] is taken as 0): each
+    // matrix entry is the Euclidean distance, rounded to the nearest integer
+    // under Rounding::nearest_integer, plus the service time. Route slots
+    // go back to the default. A matrix too large to hold ends the process
+    // with message 7.
+    void build(const std::vector<double>& x, const std::vector<double>& y,
+               const std::vector<int>& demand, int capacity, double max_route_time,
+               int service_time, double best_cost, Rounding rounding);
 
     friend std::istream& operator>>(std::istream& is, Problem& pbm);
     friend std::ostream& operator<<(std::ostream& os, const Problem& pbm);

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "Quorra/check.hh"
+#include "req/Route_Cost.hh"
 
 namespace Varlo {
 
 namespace {
 
-// What one unit of route-time or load excess costs in the fitness.
-const double kPenaltyWeight = 1000.0;
 const double kUnreachable = std::numeric_limits<double>::infinity();
 
 // The customers of a tour in their order, customer[1..n], with the figures
@@ -71,17 +70,19 @@ double positive_part(double x) { return 0.5 * (x + std::fabs(x)); }
 // every plan has K routes, used or not, so only the difference matters.
 struct Pricing {
     const Sequence& q;
+    Route_Cost rules;
     double free_time; // the depot's service time plus the route-time limit
     double capacity;
     double empty_route;
 
     Pricing(const Sequence& sequence, const Problem& pbm)
-        : q(sequence), free_time(pbm.service_time() + pbm.maxRouteTime()), capacity(pbm.capacity()),
+        : q(sequence), rules(pbm), free_time(rules.service() + rules.max_time()),
+          capacity(static_cast<double>(rules.capacity())),
           empty_route(price(pbm.distance(0, 0), 0.0)) {}
 
+    // Loads are sums of integer demands, exact in a double.
     double price(double cost, double load) const {
-        return cost + kPenaltyWeight * positive_part(cost - free_time) +
-               kPenaltyWeight * positive_part(load - capacity);
+        return rules.price(cost, static_cast<long long>(load));
     }
 
     // customer[i+1..j] as one route.
@@ -91,7 +92,8 @@ struct Pricing {
 };
 
 // A start i of the last route with what its price shares over every end j:
-// from[i] + price(i, j) = at(j) + end_term[j].
+// from[i] + price(i, j) = at(j) + end_term[j], the route's price rearranged
+// (equal up to rounding; the split's result is checked against the fitness).
 struct Candidate {
     int i;
     int start; // the first end from which it is the best of those queued
@@ -103,8 +105,8 @@ struct Candidate {
           time_from(p.q.start_term[at_i] - p.free_time), load_from(p.q.load[at_i] + p.capacity) {}
 
     double at(double end_term, double load) const {
-        return base + end_term + kPenaltyWeight * positive_part(time_from + end_term) +
-               kPenaltyWeight * positive_part(load - load_from);
+        return base + end_term + kExcessWeight * positive_part(time_from + end_term) +
+               kExcessWeight * positive_part(load - load_from);
     }
 };
 
@@ -280,9 +282,7 @@ Route_Split::Route_Split() : Intra_Operator(6) { probability = new float[1]{0.0f
 Route_Split::~Route_Split() { delete[] probability; }
 
 void Route_Split::execute(Rarray<Solution*>& sols) const {
-    for (int i = 0; i < sols.size(); i++)
-        if (rand01() <= probability[0])
-            split(*sols[i]);
+    each_drawn(sols, [this](Solution& sol) { split(sol); });
 }
 
 void Route_Split::setup(char* line) { setup_probability(line, __PRETTY_FUNCTION__); }

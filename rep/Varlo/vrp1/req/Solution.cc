@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Quorra/random.hh"
+#include "req/Route_Cost.hh"
 
 namespace Varlo {
 
@@ -20,13 +21,26 @@ Solution::Solution(const Problem& pbm)
 }
 
 Solution::Solution(const Solution& sol)
-    : _routes(sol._routes), _dimension(sol._dimension), _pbm(sol._pbm) {}
+    : _routes(sol._routes), _dimension(sol._dimension), _pbm(sol._pbm) {
+    if (sol._memo.valid)
+        _memo = sol._memo;
+}
 
 Solution::~Solution() {}
 
 Solution& Solution::operator=(const Solution& sol) {
     _routes = sol._routes;
     _dimension = sol._dimension;
+    // The memo is a tour and its fitness, right whatever this tour is; the
+    // other problem's data count only if they are this one's.
+    if (sol._memo.valid && &sol._pbm == &_pbm) {
+        _memo.tour = sol._memo.tour;
+        _memo.fitness = sol._memo.fitness;
+        _memo.revision = sol._memo.revision;
+        _memo.valid = true;
+    } else {
+        _memo.valid = false;
+    }
     return *this;
 }
 
@@ -48,13 +62,25 @@ void Solution::initialize() {
     }
 }
 
+bool Solution::memo_holds_tour() const {
+    return _memo.valid && _memo.revision == _pbm.revision() && _memo.tour.size() == _dimension &&
+           std::memcmp(_memo.tour.data(), _routes.get_first(), _dimension * sizeof(int)) == 0;
+}
+
 double Solution::fitness() const {
+    if (memo_holds_tour())
+        return _memo.fitness;
+    const double value = evaluate();
+    _memo.tour.assign(_routes.get_first(), _routes.get_first() + _dimension);
+    _memo.fitness = value;
+    _memo.revision = _pbm.revision();
+    _memo.valid = true;
+    return value;
+}
+
+double Solution::evaluate() const {
     const unsigned int n = static_cast<unsigned int>(_pbm.nCustomers());
-    const long long capacity = _pbm.capacity();
-    const double max_time = _pbm.maxRouteTime();
-    // Every matrix entry carries one service time; the depot has none, so a
-    // route of k customers and k + 1 legs holds one service time too many.
-    const double depot_service = _pbm.service_time();
+    const Route_Cost rules(_pbm);
     const int* demand = _pbm.demands();
     const double* depot_row = _pbm.distance_row(0);
     const int* tour = _routes.get_first();
@@ -66,11 +92,8 @@ double Solution::fitness() const {
     auto close_route = [&]() {
         double d = row[0];
         cost += d;
-        double excess = tim + d - depot_service - max_time;
-        if (excess > 0)
-            tima += excess;
-        if (cap - capacity >= 0)
-            capa += cap - capacity;
+        tima += rules.time_excess(tim + d);
+        capa += rules.load_excess(cap);
         tim = 0.0;
         cap = 0;
         row = depot_row;
@@ -91,7 +114,37 @@ double Solution::fitness() const {
     }
     close_route(); // the final route returns to the depot too
 
-    return 10000000.0 - (1000.0 * tima + 1000.0 * static_cast<double>(capa) + cost);
+    return kFitnessBase -
+           (kExcessWeight * tima + kExcessWeight * static_cast<double>(capa) + cost);
+}
+
+bool Solution::feasible() const {
+    const int n = _pbm.nCustomers();
+    const Route_Cost rules(_pbm);
+    double tim = 0.0;
+    long long cap = 0;
+    int last = 0;
+    // Written as a test of the limits, not of a zero excess: a route whose
+    // time is not a number fits nowhere.
+    auto route_fits = [&]() {
+        const double d = _pbm.distance(last, 0);
+        return tim + d - rules.service() - rules.max_time() <= 0 && cap <= rules.capacity();
+    };
+    for (unsigned int i = 0; i < _dimension; i++) {
+        const int v = _routes[i];
+        if (v >= 1 && v <= n) {
+            tim += _pbm.distance(last, v);
+            cap += _pbm.demand(v);
+            last = v;
+            continue;
+        }
+        if (!route_fits())
+            return false;
+        tim = 0.0;
+        cap = 0;
+        last = 0;
+    }
+    return route_fits();
 }
 
 void Solution::print() const { print(std::cout); }

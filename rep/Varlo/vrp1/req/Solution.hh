@@ -2,6 +2,7 @@
 #define VARLO_REQ_SOLUTION_HH
 
 #include <iostream>
+#include <vector>
 
 #include "Quorra/Rarray.hh"
 #include "req/Problem.hh"
@@ -19,6 +20,23 @@ private:
     Rarray<int> _routes;
     unsigned int _dimension;
     const Problem& _pbm;
+
+    // The tour last evaluated and its fitness. A generation asks for the
+    // fitness of the same tours several times (parents, copies of them, the
+    // chosen next generation); a tour equal to the remembered one, of a
+    // problem whose data have not changed, is answered from here. Only the
+    // content counts, however the tour was changed, so the answer is always
+    // that of a full evaluation. Copies take the memo along.
+    struct Memo {
+        std::vector<int> tour;
+        double fitness = 0.0;
+        unsigned long revision = 0;
+        bool valid = false;
+    };
+    mutable Memo _memo;
+
+    double evaluate() const;
+    bool memo_holds_tour() const;
 
 public:
     // Starts with the identity tour 1..dimension, so it is valid at once.
@@ -39,8 +57,12 @@ public:
     void initialize();
 
     // 10000000 minus travel time minus 1000 per unit of route-time and load
-    // excess. One pass, no allocation.
+    // excess. One pass, or a comparison with the tour last evaluated; the
+    // first evaluation obtains the memo's storage, later ones allocate nothing.
     double fitness() const;
+    // Whether every route, the last one included, keeps within the capacity
+    // and the route-time limit, by the same sums as fitness() (no tolerance).
+    bool feasible() const;
 
     // The routes one per line and the travel time, on standard output.
     void print() const;

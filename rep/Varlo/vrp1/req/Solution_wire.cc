@@ -3,16 +3,13 @@
 
 namespace Varlo {
 
+// One int per entry in tour order, in one run when inside a packet.
 NetStream& operator<<(NetStream& ns, const Solution& sol) {
-    for (unsigned int i = 0; i < sol._dimension; i++)
-        ns << sol._routes[i];
-    return ns;
+    return ns.put_ints(sol._routes.get_first(), static_cast<int>(sol._dimension));
 }
 
 NetStream& operator>>(NetStream& ns, Solution& sol) {
-    for (unsigned int i = 0; i < sol._dimension; i++)
-        ns >> sol._routes[i];
-    return ns;
+    return ns.get_ints(sol._routes.get_first(), static_cast<int>(sol._dimension));
 }
 
 } // namespace Varlo

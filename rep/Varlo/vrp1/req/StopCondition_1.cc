@@ -2,12 +2,11 @@
 
 #include "pro/Solver.hh"
 #include "req/Problem.hh"
+#include "req/Route_Cost.hh"
 
 namespace Varlo {
 
 namespace {
-// The fitness is this constant minus the penalised cost of a plan.
-const double fitness_base = 10000000.0;
 // Published best known costs are rounded to two decimals.
 const double rounding = 0.005;
 } // namespace
@@ -18,7 +17,7 @@ const double rounding = 0.005;
 // equality with a rounded published figure would almost never hold.
 bool StopCondition_1::EvaluateCondition(const Problem& pbm, const Solver& solver,
                                         const SetUpParams& /*setup*/) {
-    const double cost = fitness_base - solver.best_cost_trial();
+    const double cost = kFitnessBase - solver.best_cost_trial();
     // Every route slot is closed, so the cost holds one service time per
     // customer and one per route.
     const double services = static_cast<double>(pbm.nCustomers() + pbm.route_slots()) *

@@ -8,10 +8,11 @@
 
 namespace Varlo {
 
-UserStatistics::UserStatistics() {}
+UserStatistics::UserStatistics() : _live(nullptr) {}
 
 UserStatistics::~UserStatistics() { result_trials.remove(); }
 
+// The rows only: a copy writes nowhere of its own accord.
 UserStatistics& UserStatistics::operator=(const UserStatistics& userstats) {
     result_trials = userstats.result_trials;
     return *this;
@@ -38,25 +39,44 @@ void UserStatistics::update(const Solver& solver) {
     row->time_best_found_trial = solver.time_best_found_trial();
     row->time_spent_trial = solver.time_spent_trial();
     result_trials.append(row);
+    if (_live != nullptr) {
+        write_row(*_live, *row);
+        _live->flush();
+    }
 }
+
+void UserStatistics::write_rows_as_recorded(std::ostream* os) { _live = os; }
 
 void UserStatistics::clear() { result_trials.remove(); }
 
-std::ostream& operator<<(std::ostream& os, const UserStatistics& userstat) {
+void UserStatistics::write_header(std::ostream& os) {
     os << "\n---------------------------------------------------------------" << std::endl;
     os << "                   STATISTICS OF TRIALS                   \t " << std::endl;
     os << "------------------------------------------------------------------" << std::endl;
-    for (Rlist_item<UserStatistics::user_stat>* p = userstat.result_trials.get_first();
-         p != nullptr; p = p->next) {
-        const UserStatistics::user_stat& row = *p->useful_data;
-        os << std::endl
-           << row.trial << "\t" << row.best_cost_trial << "\t\t" << row.worst_cost_trial << "\t\t\t"
-           << row.nb_evaluation_best_found_trial << "\t\t\t"
-           << static_cast<double>(row.time_best_found_trial) << "\t\t"
-           << static_cast<double>(row.time_spent_trial);
-    }
+}
+
+void UserStatistics::write_row(std::ostream& os, const user_stat& row) {
+    os << std::endl
+       << row.trial << "\t" << row.best_cost_trial << "\t\t" << row.worst_cost_trial << "\t\t\t"
+       << row.nb_evaluation_best_found_trial << "\t\t\t"
+       << static_cast<double>(row.time_best_found_trial) << "\t\t"
+       << static_cast<double>(row.time_spent_trial);
+}
+
+void UserStatistics::write_rows(std::ostream& os) const {
+    for (Rlist_item<user_stat>* p = result_trials.get_first(); p != nullptr; p = p->next)
+        write_row(os, *p->useful_data);
+}
+
+void UserStatistics::write_footer(std::ostream& os) {
     os << std::endl
        << "------------------------------------------------------------------" << std::endl;
+}
+
+std::ostream& operator<<(std::ostream& os, const UserStatistics& userstat) {
+    UserStatistics::write_header(os);
+    userstat.write_rows(os);
+    UserStatistics::write_footer(os);
     return os;
 }
 

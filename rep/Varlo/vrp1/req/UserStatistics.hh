@@ -24,6 +24,9 @@ public:
 
 private:
     Rlist<user_stat> result_trials;
+    std::ostream* _live;
+
+    static void write_row(std::ostream& os, const user_stat& row);
 
 public:
     UserStatistics();
@@ -35,6 +38,17 @@ public:
     void update(const Solver& solver);
     void clear();
     int size() const { return result_trials.size(); }
+
+    // The table in three parts, which together are exactly its printed
+    // form: the header, the rows recorded so far, the footer.
+    static void write_header(std::ostream& os);
+    void write_rows(std::ostream& os) const;
+    static void write_footer(std::ostream& os);
+
+    // From now on every row recorded is also written to `os` and flushed at
+    // once, so a run cut short keeps the rows of its finished trials;
+    // nullptr stops it. `os` must outlive the recording.
+    void write_rows_as_recorded(std::ostream* os);
 };
 
 } // namespace Varlo

@@ -1,0 +1,66 @@
+#ifndef VARLO_PRO_RUN_CONTROL_HH
+#define VARLO_PRO_RUN_CONTROL_HH
+
+#include "Quorra/Quorra.hh"
+#include "Varlostructures.hh"
+
+namespace Varlo {
+
+class Feasible_Best;
+class Solver;
+
+// What a driver watches while a trial runs.
+class Run_Observer {
+public:
+    virtual ~Run_Observer() = default;
+    // The solver's figures have just taken in those of `island` after its
+    // generation `generation`: after every generation of a sequential solver
+    // (island 0), after every state report on a coordinator.
+    virtual void reported(const Solver& solver, int island, uint32 generation) = 0;
+};
+
+// What a driver adds to the configuration of a run: a wall-clock limit per
+// trial, a feasible plan good enough to end a trial, an observer, and a stop
+// request that a signal handler may make. A solver with a control also keeps
+// its best feasible plans and, when distributed, carries them in its reports,
+// so every process of a run must be given one alike. The solvers test the
+// control once per generation.
+class Run_Control {
+public:
+    Run_Control();
+
+    // Async-signal-safe. The first signal is kept; the current trial of
+    // every process that sees it ends at its next generation.
+    static void request_stop(int signal);
+    // The signal of the stop request, 0 while none was made.
+    static int stop_signal();
+    static bool stop_requested() { return stop_signal() != 0; }
+    // Forgets the request (for tests).
+    static void clear_stop();
+
+    // Seconds of wall clock per trial; 0 means no limit.
+    void time_limit(double seconds) { _time_limit = seconds; }
+    double time_limit() const { return _time_limit; }
+
+    // A trial ends once it holds a feasible plan whose fitness reaches
+    // `fitness` in the problem's direction.
+    void feasible_target(double fitness);
+    bool has_feasible_target() const { return _has_target; }
+    double feasible_target() const { return _target; }
+
+    void observer(Run_Observer* observer) { _observer = observer; }
+    Run_Observer* observer() const { return _observer; }
+
+    // Whether a trial that has run `trial_time` and holds `best` must end now.
+    bool trial_must_end(microseconds trial_time, const Feasible_Best& best, Direction d) const;
+
+private:
+    double _time_limit;
+    bool _has_target;
+    double _target;
+    Run_Observer* _observer;
+};
+
+} // namespace Varlo
+
+#endif

@@ -1,0 +1,52 @@
+#ifndef VARLO_REQ_ROUTE_COST_HH
+#define VARLO_REQ_ROUTE_COST_HH
+
+#include <algorithm>
+
+#include "req/Problem.hh"
+
+namespace Varlo {
+
+// The fitness of a plan that costs nothing; every fitness is this less the
+// plan's penalised cost.
+constexpr double kFitnessBase = 10000000.0;
+// What one unit of route-time or load excess adds to a plan's cost.
+constexpr double kExcessWeight = 1000.0;
+
+// The rules that price one closed route, shared by every evaluation of a
+// plan: Solution::fitness(), the mutation's climb, the route split and the
+// local search. A route's travel is the sum of its legs, each of which carries
+// one service time (the matrix's convention); its time is that travel less
+// the depot's share, one service time.
+class Route_Cost {
+public:
+    // No limits until a problem's are taken.
+    Route_Cost() : _service(0.0), _max_time(0.0), _capacity(0) {}
+    explicit Route_Cost(const Problem& pbm)
+        : _service(pbm.service_time()), _max_time(pbm.maxRouteTime()),
+          _capacity(pbm.capacity()) {}
+
+    double service() const { return _service; }
+    double max_time() const { return _max_time; }
+    long long capacity() const { return _capacity; }
+
+    double time_excess(double travel) const {
+        return std::max(0.0, travel - _service - _max_time);
+    }
+    long long load_excess(long long load) const { return std::max(0LL, load - _capacity); }
+    double penalty(double travel, long long load) const {
+        return kExcessWeight * time_excess(travel) +
+               kExcessWeight * static_cast<double>(load_excess(load));
+    }
+    // What the route adds to the plan's penalised cost.
+    double price(double travel, long long load) const { return travel + penalty(travel, load); }
+
+private:
+    double _service;
+    double _max_time;
+    long long _capacity;
+};
+
+} // namespace Varlo
+
+#endif

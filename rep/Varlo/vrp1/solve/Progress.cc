@@ -1,0 +1,63 @@
+#include "solve/Progress.hh"
+
+#include <algorithm>
+
+#include "pro/Solver.hh"
+#include "solve/Plan.hh"
+
+namespace Varlo {
+
+Progress::Progress(const Settings& settings, std::FILE* out)
+    : _settings(settings), _out(out), _trial(0),
+      _generations(static_cast<std::size_t>(settings.processes > 0 ? settings.processes : 1), 0),
+      _start(Clock::now()), _last_line(_start), _generations_at_last_line(0) {}
+
+void Progress::begin_trial(unsigned int trial) {
+    _trial = trial;
+    std::fill(_generations.begin(), _generations.end(), 0);
+    _start = Clock::now();
+    _last_line = _start;
+    _generations_at_last_line = 0;
+}
+
+unsigned long long Progress::generations() const {
+    unsigned long long total = 0;
+    for (uint32 g : _generations)
+        total += g;
+    return total;
+}
+
+void Progress::reported(const Solver& solver, int island, uint32 generation) {
+    if (island >= 0 && static_cast<std::size_t>(island) < _generations.size() &&
+        generation > _generations[island])
+        _generations[island] = generation;
+    if (_settings.quiet)
+        return;
+    const Clock::time_point now = Clock::now();
+    const double since_line = std::chrono::duration<double>(now - _last_line).count();
+    if (since_line < _settings.interval)
+        return;
+    const unsigned long long done = generations();
+    const double rate = static_cast<double>(done - _generations_at_last_line) / since_line;
+    const double elapsed = std::chrono::duration<double>(now - _start).count();
+    std::fprintf(_out, "%s\n", line(solver, elapsed, rate).c_str());
+    std::fflush(_out);
+    _last_line = now;
+    _generations_at_last_line = done;
+}
+
+std::string Progress::line(const Solver& solver, double elapsed, double rate) const {
+    char head[96], tail[48];
+    std::snprintf(head, sizeof head, "vrp-solve: trial %u at %.1f s: ", _trial, elapsed);
+    std::snprintf(tail, sizeof tail, ", %.0f gen/s", rate);
+    const Feasible_Best& best = solver.feasible_best_trial();
+    if (!best.found())
+        return std::string(head) + "no feasible plan yet" + tail;
+    const double cost = plan_of(best.solution()).cost;
+    std::string text = std::string(head) + "best feasible " + format_cost(cost, _settings.integral);
+    if (_settings.has_best_known)
+        text += ", gap " + format_gap(cost, _settings.best_known) + "%";
+    return text + tail;
+}
+
+} // namespace Varlo

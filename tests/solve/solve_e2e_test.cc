@@ -1,0 +1,319 @@
+// Whole runs of the real vrp-solve, alone and under mpiexec: reproducible
+// seeds, time limits, signals, plans that need many routes, runs without a
+// feasible plan, and the errors of its command line. Every run is bounded by
+// a timeout, so a hang fails; no timing is asserted tighter than a loaded
+// machine allows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/run_dir.hh"
+
+namespace {
+
+const std::string vrplib = std::string(VRP_TEST_DATA) + "/vrplib/";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ',');)
+        fields.push_back(f);
+    if (!line.empty() && line.back() == ',')
+        fields.push_back("");
+    return fields;
+}
+
+// A configuration like the built-in one but small, with the exchange mode given.
+// It reaches CMT01's best known plan within seconds: runs that must last pass
+// an unreachable --best-known.
+std::string small_config(bool synchronized) {
+    std::ostringstream os;
+    os << "General\n1\n100000\n12\n12\n1\n0\n"
+       << "Selections\n1 2\n4 0\n"
+       << "Intra-Operators\n3 0.9\n6 0.5\n7 0.5\n1 0.1\n"
+       << "Inter-Operators\n0 5 1 1 2 5 1\n"
+       << "LAN-configuration\n1\n"
+       << (synchronized ? 1 : 0) << "\n1\n";
+    return os.str();
+}
+
+class SolveRun : public testing::Test {
+protected:
+    RunDir dir;
+
+    void SetUp() override {
+        for (const char* f : {"CMT01.vrp", "CMT01.sol", "halves.vrp", "halves.sol",
+                              "twenty-full-loads.vrp", "demand-above-capacity.vrp"})
+            dir.copy_in(vrplib + f, f);
+        dir.write("small.cfg", small_config(false));
+        dir.write("sync.cfg", small_config(true));
+    }
+
+    // vrp-solve with `args`, alone (processes 1) or under mpiexec.
+    int solve(const std::string& args, int processes = 1, int timeout = 120) {
+        const std::string launcher =
+            processes == 1 ? "" : VRP_MPIEXEC " -n " + std::to_string(processes) + " ";
+        return dir.run(launcher + "'" VRP_SOLVE "' " + args, timeout);
+    }
+
+    // Starts a run in the background, waits (at most a minute) until its
+    // table holds more than `rows` lines, sends `signal` to it and returns
+    // the run's status. timeout passes the signal to its whole process group,
+    // as a terminal does with Ctrl-C, and the launcher passes it on again:
+    // every process gets it twice.
+    int solve_and_signal(const std::string& args, int processes, const char* signal, int rows) {
+        const std::string launcher =
+            processes == 1 ? "" : VRP_MPIEXEC " -n " + std::to_string(processes) + " ";
+        std::ostringstream cmd;
+        cmd << "cd '" << dir.dir() << "' && { timeout -s KILL 120 " << launcher
+            << "'" VRP_SOLVE "' " << args << " > out.txt 2> err.txt & pid=$!; "
+            << "for i in $(seq 600); do [ $(cat runs.csv 2>/dev/null | wc -l) -gt " << rows
+            << " ] && break; sleep 0.1; done; kill -" << signal << " $pid; wait $pid; }";
+        return RunDir::sh(cmd.str());
+    }
+
+    int vrp_check(const std::string& instance, const std::string& sol,
+                  const std::string& extra = "") {
+        return RunDir::sh("cd '" + dir.dir() + "' && '" VRP_TOOLS "/vrp-check' --strict " + extra +
+                          " " + instance + " " + sol + " > check.txt 2>&1");
+    }
+
+    std::vector<std::vector<std::string>> csv_rows(const std::string& name) {
+        std::vector<std::vector<std::string>> rows;
+        const std::vector<std::string> lines = lines_of(dir.read(name));
+        EXPECT_FALSE(lines.empty());
+        if (!lines.empty()) {
+            EXPECT_EQ(lines[0], "trial,seed,best_feasible_cost,routes,gap_percent,"
+                                "generation_found,time_found_s,trial_time_s,generations");
+        }
+        for (std::size_t i = 1; i < lines.size(); i++) {
+            rows.push_back(fields_of(lines[i]));
+            EXPECT_EQ(rows.back().size(), 9u) << lines[i];
+        }
+        return rows;
+    }
+};
+
+TEST_F(SolveRun, SameSeedSamePlanAloneDifferentSeedsDiffer) {
+    const std::string args = "CMT01.vrp --config small.cfg --generations 120 --quiet --seed ";
+    ASSERT_EQ(solve(args + "11"), 0) << dir.err();
+    const std::string first = dir.out();
+    ASSERT_EQ(solve(args + "11"), 0) << dir.err();
+    EXPECT_EQ(dir.out(), first);
+    EXPECT_NE(dir.err().find("seed 11"), std::string::npos) << dir.err();
+    ASSERT_EQ(solve(args + "12"), 0) << dir.err();
+    EXPECT_NE(dir.out(), first);
+}
+
+TEST_F(SolveRun, SameSeedSamePlanWithThreeSynchronousProcesses) {
+    const std::string args =
+        "CMT01.vrp --config sync.cfg --generations 80 --best-known 1 --quiet --csv runs.csv "
+        "--seed ";
+    ASSERT_EQ(solve(args + "5", 3), 0) << dir.err();
+    const std::string first = dir.out();
+    const std::string row = dir.read("runs.csv");
+    ASSERT_EQ(solve(args + "5", 3), 0) << dir.err();
+    EXPECT_EQ(dir.out(), first);
+    // The same cost, routes, gap and generation found; times may differ.
+    const auto a = fields_of(lines_of(row).at(1)), b = csv_rows("runs.csv").at(0);
+    for (int f : {0, 1, 2, 3, 4, 5, 8})
+        EXPECT_EQ(a[f], b[f]) << "column " << f;
+    EXPECT_EQ(a[8], "160"); // two islands, 80 generations each
+    ASSERT_EQ(solve(args + "6", 3), 0) << dir.err();
+    EXPECT_NE(dir.out(), first);
+}
+
+TEST_F(SolveRun, SeedFromTheClockIsPrinted) {
+    ASSERT_EQ(solve("halves.vrp --generations 5 --quiet --csv runs.csv"), 0) << dir.err();
+    const std::string err = dir.err();
+    const std::size_t at = err.find("; seed ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::string seed = err.substr(at + 7, err.find('\n', at) - at - 7);
+    EXPECT_EQ(csv_rows("runs.csv").at(0).at(1), seed);
+}
+
+TEST_F(SolveRun, TimeLimitEndsTheTrialsOnEveryIsland) {
+    ASSERT_EQ(solve("CMT01.vrp --config small.cfg --time-limit 0.5 --trials 2 --csv runs.csv "
+                    "--progress 0.1 --best-known 1",
+                    3),
+              0)
+        << dir.err();
+    const auto rows = csv_rows("runs.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        const double trial_time = std::atof(row[7].c_str());
+        EXPECT_GE(trial_time, 0.45) << row[7];
+        EXPECT_LT(trial_time, 10.0) << row[7];
+    }
+    // Progress lines from process 0 only, for both trials.
+    const std::string err = dir.err();
+    EXPECT_NE(err.find("vrp-solve: trial 1 at "), std::string::npos) << err;
+    EXPECT_NE(err.find("vrp-solve: trial 2 at "), std::string::npos) << err;
+    EXPECT_NE(err.find(" gen/s"), std::string::npos) << err;
+    EXPECT_EQ(lines_of(dir.out()).back().rfind("Cost ", 0), 0u) << dir.out();
+}
+
+TEST_F(SolveRun, QuietRunWritesNoProgress) {
+    ASSERT_EQ(solve("CMT01.vrp --config small.cfg --time-limit 0.3 --progress 0.05 --quiet"), 0)
+        << dir.err();
+    EXPECT_EQ(dir.err().find("vrp-solve: trial"), std::string::npos) << dir.err();
+}
+
+TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
+    const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.5 "
+                                        "--trials 50 --csv runs.csv --sol best.sol --quiet "
+                                        "--best-known 1",
+                                        3, "TERM", 2);
+    ASSERT_EQ(status, 143) << dir.err();
+    const auto rows = csv_rows("runs.csv");
+    ASSERT_GE(rows.size(), 1u) << dir.err();
+    ASSERT_LT(rows.size(), 50u);
+    for (std::size_t i = 0; i < rows.size(); i++) {
+        EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+        EXPECT_FALSE(rows[i][2].empty());
+    }
+    EXPECT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
+    EXPECT_EQ(dir.read("best.sol"), dir.out());
+    EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0) << dir.read("check.txt");
+}
+
+// A signal that reaches one process only (here by its rank) still ends the
+// trial on every island long before its time limit.
+TEST_F(SolveRun, SignalToOneProcessStopsTheGroup) {
+    for (int rank : {0, 2}) {
+        std::ostringstream cmd;
+        cmd << "cd '" << dir.dir() << "' && { timeout -s KILL 100 " VRP_MPIEXEC " -n 3 '" VRP_SOLVE
+            << "' CMT01.vrp --config small.cfg --time-limit 60 --best-known 1 --quiet --csv '" << dir.dir()
+            << "/runs.csv' > out.txt 2> err.txt & pid=$!; "
+            << "for i in $(seq 600); do grep -q seed err.txt && break; sleep 0.1; done; sleep 1; "
+            << "for p in $(pgrep -f '" << dir.dir() << "/runs.csv'); do "
+            << "grep -qz '^PMI_RANK=" << rank << "$' /proc/$p/environ 2>/dev/null && "
+            << "kill -TERM $p; done; wait $pid; }";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunDir::sh(cmd.str()), 143) << "rank " << rank << ": " << dir.err();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 45.0) << "rank " << rank;
+        EXPECT_NE(dir.err().find("stopped by signal 15 in trial 1"), std::string::npos)
+            << "rank " << rank << ": " << dir.err();
+        EXPECT_EQ(lines_of(dir.out()).back().rfind("Cost ", 0), 0u) << dir.out();
+    }
+}
+
+TEST_F(SolveRun, SigintAloneEndsWith130) {
+    const int status = solve_and_signal("CMT01.vrp --config small.cfg --time-limit 0.4 "
+                                        "--trials 50 --csv runs.csv --sol best.sol --quiet "
+                                        "--best-known 1",
+                                        1, "INT", 1);
+    ASSERT_EQ(status, 130) << dir.err();
+    EXPECT_GE(csv_rows("runs.csv").size(), 1u);
+    EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0) << dir.read("check.txt");
+}
+
+TEST_F(SolveRun, MoreThanSixteenRoutesSolvedFeasibly) {
+    ASSERT_EQ(solve("twenty-full-loads.vrp --config small.cfg --generations 200 --seed 3 "
+                    "--sol best.sol",
+                    3),
+              0)
+        << dir.err();
+    EXPECT_NE(dir.err().find("29 route slots"), std::string::npos) << dir.err();
+    EXPECT_NE(dir.read("best.sol").find("Route #20: "), std::string::npos) << dir.read("best.sol");
+    EXPECT_EQ(vrp_check("twenty-full-loads.vrp", "best.sol"), 0) << dir.read("check.txt");
+}
+
+TEST_F(SolveRun, BestKnownFromTheSolBesideEndsTheTrialOnceReached) {
+    ASSERT_EQ(solve("halves.vrp --config small.cfg --generations 4000000000 --seed 1 "
+                    "--sol best.sol --csv runs.csv"),
+              0)
+        << dir.err();
+    EXPECT_NE(dir.err().find("best known 40.446308 (halves.sol)"), std::string::npos) << dir.err();
+    const auto row = csv_rows("runs.csv").at(0);
+    EXPECT_NEAR(std::atof(row[2].c_str()), 40.446308, 1e-5);
+    EXPECT_EQ(row[8], row[5]); // it stopped at the generation that found it
+    EXPECT_EQ(vrp_check("halves.vrp", "best.sol"), 0) << dir.read("check.txt");
+}
+
+TEST_F(SolveRun, RoundedDistancesGiveAnIntegerCost) {
+    ASSERT_EQ(solve("halves.vrp --round nint --best-known 41 --generations 4000000000 "
+                    "--sol best.sol"),
+              0)
+        << dir.err();
+    EXPECT_EQ(lines_of(dir.out()).back(), "Cost 41");
+    EXPECT_EQ(vrp_check("halves.vrp", "best.sol", "--round nint"), 0) << dir.read("check.txt");
+}
+
+TEST_F(SolveRun, NoFeasiblePlanHasItsOwnStatus) {
+    dir.write("best.sol", "stale\n");
+    ASSERT_EQ(solve("demand-above-capacity.vrp --generations 20 --sol best.sol --csv runs.csv", 2),
+              3)
+        << dir.err();
+    EXPECT_EQ(dir.out(), "");
+    EXPECT_NE(dir.err().find("no feasible plan found"), std::string::npos) << dir.err();
+    EXPECT_NE(dir.err().find("warning: customer 1's demand 11"), std::string::npos) << dir.err();
+    EXPECT_NE(RunDir::sh("test -e '" + dir.file("best.sol") + "'"), 0);
+    const auto row = csv_rows("runs.csv").at(0);
+    EXPECT_EQ(row[2], "");
+    EXPECT_EQ(row[8], "20");
+}
+
+struct Refusal {
+    const char* name;
+    const char* args;
+    const char* fragment;
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+const Refusal refusals[] = {
+    {"BadValue", "CMT01.vrp --time-limit 0", "--time-limit: '0'"},
+    {"UnknownOption", "CMT01.vrp --fast", "--fast"},
+    {"MissingInstance", "nothing.vrp", "nothing.vrp: cannot read the instance"},
+    {"BrokenInstance", "small.cfg", "small.cfg: line 1"},
+    {"MissingConfig", "CMT01.vrp --config none.cfg", "none.cfg: cannot read"},
+    {"ConfigRefused", "CMT01.vrp --config zero.cfg", "zero.cfg: "},
+    {"UnwritableCsv", "CMT01.vrp --csv /nonexistent/runs.csv", "/nonexistent/runs.csv"},
+    {"UnwritableSol", "CMT01.vrp --sol /nonexistent/best.sol", "/nonexistent/best.sol"},
+    {"RoundingTheProgramsFormat", "tiny.txt --round nint", "--round nint needs a VRPLIB file"},
+};
+
+class SolveRefusal : public SolveRun, public testing::WithParamInterface<Refusal> {};
+
+// One line from process 0 only, status 2, nothing on standard output.
+TEST_P(SolveRefusal, OneLineAndStatusTwo) {
+    dir.copy_in(std::string(VRP_TEST_DATA) + "/tiny.txt", "tiny.txt");
+    std::string zero = small_config(false);
+    zero.replace(zero.find("\n12\n12\n"), 7, "\n0\n12\n"); // population size 0
+    dir.write("zero.cfg", zero);
+    for (int processes : {1, 2}) {
+        ASSERT_EQ(solve(std::string(GetParam().args) + " --generations 5", processes), 2)
+            << processes << " processes: " << dir.err();
+        EXPECT_EQ(dir.out(), "");
+        const auto err = lines_of(dir.err());
+        ASSERT_EQ(err.size(), 1u) << dir.err();
+        EXPECT_EQ(err[0].rfind("vrp-solve: error: ", 0), 0u) << err[0];
+        EXPECT_NE(err[0].find(GetParam().fragment), std::string::npos) << err[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SolveRefusal, testing::ValuesIn(refusals),
+                         [](const testing::TestParamInfo<Refusal>& i) { return i.param.name; });
+
+TEST_F(SolveRun, HelpOnStandardOutput) {
+    ASSERT_EQ(solve("--help"), 0);
+    EXPECT_NE(dir.out().find("Usage: vrp-solve"), std::string::npos) << dir.out();
+    EXPECT_EQ(dir.err(), "");
+}
+
+} // namespace
