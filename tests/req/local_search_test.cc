@@ -88,7 +88,7 @@ std::vector<int> tour_of_plan(const std::vector<std::vector<int>>& routes,
 using Routes = std::vector<std::vector<int>>;
 using Seq = std::vector<int>;
 
-Seq part(const Seq& s, std::size_t from, std::size_t to) {
+Seq slice(const Seq& s, std::size_t from, std::size_t to) {
     return Seq(s.begin() + from, s.begin() + to);
 }
 
@@ -101,7 +101,7 @@ template <class Visit> void for_each_move(const Routes& routes, Visit visit) {
             for (std::size_t len = 1; len <= 2 && i + len <= routes[r].size(); len++)
                 for (int rev = 0; rev < (len == 2 ? 2 : 1); rev++) {
                     Routes base = routes;
-                    Seq seg = part(base[r], i, i + len);
+                    Seq seg = slice(base[r], i, i + len);
                     if (rev)
                         seg = reversed(seg);
                     base[r].erase(base[r].begin() + i, base[r].begin() + i + len);
@@ -123,16 +123,16 @@ template <class Visit> void for_each_move(const Routes& routes, Visit visit) {
                             const Seq& b = routes[r2];
                             Routes moved = routes;
                             if (r1 != r2) {
-                                moved[r1] = concat(concat(part(a, 0, i1), part(b, i2, i2 + l2)),
-                                                   part(a, i1 + l1, a.size()));
-                                moved[r2] = concat(concat(part(b, 0, i2), part(a, i1, i1 + l1)),
-                                                   part(b, i2 + l2, b.size()));
+                                moved[r1] = concat(concat(slice(a, 0, i1), slice(b, i2, i2 + l2)),
+                                                   slice(a, i1 + l1, a.size()));
+                                moved[r2] = concat(concat(slice(b, 0, i2), slice(a, i1, i1 + l1)),
+                                                   slice(b, i2 + l2, b.size()));
                             } else if (i1 + l1 <= i2) {
                                 moved[r1] = concat(
-                                    concat(concat(concat(part(a, 0, i1), part(a, i2, i2 + l2)),
-                                                  part(a, i1 + l1, i2)),
-                                           part(a, i1, i1 + l1)),
-                                    part(a, i2 + l2, a.size()));
+                                    concat(concat(concat(slice(a, 0, i1), slice(a, i2, i2 + l2)),
+                                                  slice(a, i1 + l1, i2)),
+                                           slice(a, i1, i1 + l1)),
+                                    slice(a, i2 + l2, a.size()));
                             } else {
                                 continue;
                             }
@@ -156,12 +156,12 @@ template <class Visit> void for_each_move(const Routes& routes, Visit visit) {
             for (std::size_t i = 0; i <= a.size(); i++)
                 for (std::size_t j = 0; j <= b.size(); j++) {
                     Routes tails = routes;
-                    tails[r1] = concat(part(a, 0, i), part(b, j, b.size()));
-                    tails[r2] = concat(part(b, 0, j), part(a, i, a.size()));
+                    tails[r1] = concat(slice(a, 0, i), slice(b, j, b.size()));
+                    tails[r2] = concat(slice(b, 0, j), slice(a, i, a.size()));
                     visit(tails, "2-opt* tails");
                     Routes heads = routes;
-                    heads[r1] = concat(part(a, 0, i), reversed(part(b, 0, j)));
-                    heads[r2] = concat(reversed(part(a, i, a.size())), part(b, j, b.size()));
+                    heads[r1] = concat(slice(a, 0, i), reversed(slice(b, 0, j)));
+                    heads[r2] = concat(reversed(slice(a, i, a.size())), slice(b, j, b.size()));
                     visit(heads, "2-opt* heads");
                 }
         }
