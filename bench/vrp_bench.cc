@@ -18,10 +18,13 @@
 #include "mutation_reference.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
+#include "pro/Selection.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
+// The straightforward versions the tests also compare against.
 #include "mutation_reference.hh"
 #include "pmx_reference.hh"
+#include "rank_reference.hh"
 #include "req/Crossover_CX.hh"
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
@@ -387,6 +390,36 @@ void generation(benchmark::State& state, const char* file, double mutation, bool
     count.report(state);
 }
 
+// The sort of the next-generation selection (best, number 4) over the table
+// of a generation, 60 parents and 60 offspring: of the first generation from
+// a random population (`generations` 0) or of a later one, where most
+// offspring are worse than most parents. `plain` sorts entry by entry.
+template <bool plain> void rank_sort(benchmark::State& state, const char* file, int generations) {
+    Quiet quiet;
+    Setting s(file, 0.01, false);
+    random_seed(kSeed);
+    Population pop(*s.pbm, *s.params);
+    pop.initialize();
+    for (int g = 0; g < generations; g++)
+        pop.evolution();
+    pop.select_parents();
+    pop.evaluate_offsprings();
+    const Rarray<individual> start = pop.fitness_values();
+    Rarray<individual> table = start;
+    Selection_Best best(maximize);
+    AllocationCount count;
+    for (auto _ : state) {
+        table = start;
+        if (plain)
+            pro_test::plain_exchange_sort(table, true);
+        else
+            best.prepare(table, false);
+        benchmark::ClobberMemory();
+    }
+    count.stop();
+    count.report(state);
+}
+
 // The coordinator's bookkeeping for one state report (everything but the
 // receive): the sender's trial figures, then its current figures, and the
 // settings mirror and the generation record, as the collection loop does.
@@ -429,6 +462,11 @@ void register_all() {
         RegisterBenchmark(("fitness" + at).c_str(), fitness, f);
         RegisterBenchmark(("fitness_again" + at).c_str(), fitness_again, f);
         RegisterBenchmark(("coordinator_report" + at).c_str(), coordinator_report, f);
+        for (int g : {0, 50}) {
+            const std::string when = g == 0 ? "_first" : "";
+            RegisterBenchmark(("rank_sort" + when + at).c_str(), rank_sort<false>, f, g);
+            RegisterBenchmark(("rank_sort" + when + "_plain" + at).c_str(), rank_sort<true>, f, g);
+        }
         RegisterBenchmark(("mutate" + at).c_str(), mutate<false>, f, false)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("mutate_plain" + at).c_str(), mutate<true>, f, false)

@@ -8,6 +8,7 @@
 
 #include "pro/Selection.hh"
 #include "pro_fixtures.hh"
+#include "rank_reference.hh"
 #include "req/Solution.hh"
 
 using namespace Varlo;
@@ -269,14 +270,6 @@ TEST_F(SelectionTest, RankExchangeSortFixesTheOrderOfEqualValues) {
         EXPECT_EQ(t[i].index, expected[i]) << "position " << i;
 }
 
-// The plain exchange sort, entry by entry: the order Selection_Rank must give.
-void plain_exchange_sort(std::vector<individual>& t, bool descendent) {
-    for (std::size_t i = 0; i < t.size(); i++)
-        for (std::size_t j = i + 1; j < t.size(); j++)
-            if (descendent ? t[j].fitness > t[i].fitness : t[i].fitness > t[j].fitness)
-                std::swap(t[i], t[j]);
-}
-
 // Tables of every size up to past two populations, with many equal values
 // (a generation's table is full of copies), infinities, zeros of both signs
 // and values that are not numbers, in all four directions.
@@ -288,10 +281,10 @@ TEST_F(SelectionTest, RankGivesTheOrderOfThePlainExchangeSort) {
     for (int n = 0; n <= 130; n++)
         for (const Direction dir : {maximize, minimize})
             for (const bool remplace : {false, true}) {
-                std::vector<individual> plain(static_cast<std::size_t>(n));
-                Rarray<individual> t;
+                Rarray<individual> plain, t;
                 if (n > 0) {
                     Rarray<individual> sized(n);
+                    plain = sized;
                     t = sized;
                 }
                 for (int i = 0; i < n; i++) {
@@ -300,7 +293,7 @@ TEST_F(SelectionTest, RankGivesTheOrderOfThePlainExchangeSort) {
                 }
                 Selection_Rank rank(dir);
                 rank.prepare(t, remplace);
-                plain_exchange_sort(plain, (dir == maximize) != remplace);
+                pro_test::plain_exchange_sort(plain, (dir == maximize) != remplace);
                 for (int i = 0; i < n; i++)
                     ASSERT_EQ(t[i].index, plain[i].index) << n << " " << dir << " " << remplace;
             }

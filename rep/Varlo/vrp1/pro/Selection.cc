@@ -50,8 +50,12 @@ template <bool greater> int first_beating(const double* f, int j, int n, double 
 // The exchange sort: for each position i, every later entry that beats the
 // one at i trades places with it. Its order of equal values is part of what
 // the best and worst walks return. Done here with the entry at i held aside
-// and the next entry that beats it found by a scan over the fitness values
-// alone, which trades the same entries in the same order.
+// and the entries that beat it found by a scan over the fitness values alone,
+// which trades the same entries in the same order. In a generation's table
+// most passes trade a few times, and the vector scan skips the rest quickly;
+// a table that starts far from sorted makes passes that trade at every other
+// entry, where looking at each entry in turn is quicker. The number of trades
+// of one pass foretells the next one's.
 template <bool greater> void exchange_sort(Rarray<individual>& t) {
     static thread_local std::vector<double> fitness;
     const int n = t.size();
@@ -59,14 +63,29 @@ template <bool greater> void exchange_sort(Rarray<individual>& t) {
     double* f = fitness.data();
     for (int i = 0; i < n; i++)
         f[i] = t[i].fitness;
+    int trades = 0;
     for (int i = 0; i < n; i++) {
         individual held = t[i];
-        for (int j = first_beating<greater>(f, i + 1, n, held.fitness); j < n;
-             j = first_beating<greater>(f, j + 1, n, held.fitness)) {
+        auto trade = [&](int j) {
             const individual beaten = held;
             held = t[j];
             t[j] = beaten;
             f[j] = beaten.fitness;
+        };
+        const bool dense = 8 * trades > n - i;
+        trades = 0;
+        if (dense) {
+            for (int j = i + 1; j < n; j++)
+                if (greater ? f[j] > held.fitness : f[j] < held.fitness) {
+                    trade(j);
+                    trades++;
+                }
+        } else {
+            for (int j = first_beating<greater>(f, i + 1, n, held.fitness); j < n;
+                 j = first_beating<greater>(f, j + 1, n, held.fitness)) {
+                trade(j);
+                trades++;
+            }
         }
         t[i] = held;
         f[i] = held.fitness;
