@@ -217,12 +217,8 @@ void Problem::genDistances(const std::vector<double>& x, const std::vector<doubl
         }
 }
 
-void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
-                    const std::vector<int>& demand, int capacity, double max_route_time,
-                    int service_time, double best_cost, Rounding rounding) {
-    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
-    const int n = static_cast<int>(x.size()) - 1;
-    check_instance_size(n);
+void Problem::take_figures(int n, int capacity, double max_route_time, int service_time,
+                           double best_cost) {
     release();
     _nCustomers = n;
     _capacity = capacity;
@@ -230,6 +226,15 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
     _service_time = service_time;
     _best_cost = best_cost;
     _route_slots = kDefaultRouteSlots;
+}
+
+void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
+                    const std::vector<int>& demand, int capacity, double max_route_time,
+                    int service_time, double best_cost, Rounding rounding) {
+    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
+    const int n = static_cast<int>(x.size()) - 1;
+    check_instance_size(n);
+    take_figures(n, capacity, max_route_time, service_time, best_cost);
     _distance = obtain_matrix(n + 1);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     _demand[0] = 0;
@@ -315,13 +320,7 @@ bool Problem::read(std::istream& is, const char* file_name, std::string& error) 
     }
 
     if (ok) {
-        release();
-        _nCustomers = n;
-        _capacity = capacity;
-        _maxRouteTime = max_route_time;
-        _service_time = service_time;
-        _best_cost = best_cost;
-        _route_slots = kDefaultRouteSlots;
+        take_figures(n, capacity, max_route_time, service_time, best_cost);
         _distance = rows;
         _demand = demand;
         genDistances(x, y);

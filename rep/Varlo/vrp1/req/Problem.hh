@@ -27,6 +27,9 @@ private:
     void genDistances(int* x, int* y);
     void genDistances(const std::vector<double>& x, const std::vector<double>& y, bool nearest);
     void release();
+    // A new instance's figures, the old data released; matrix and demands follow.
+    void take_figures(int n, int capacity, double max_route_time, int service_time,
+                      double best_cost);
 
 public:
     Problem();
