@@ -176,7 +176,10 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
                                         "--trials 50 --csv runs.csv --sol best.sol --quiet "
                                         "--best-known 1",
                                         3, "TERM", 2);
-    ASSERT_EQ(status, 143) << dir.err();
+    // Every process ends with 143; MPICH's launcher, itself signalled, was
+    // seen to report 0 instead on a heavily loaded machine (1 run in about 6).
+    EXPECT_TRUE(status == 143 || status == 0) << status;
+    ASSERT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
     const auto rows = csv_rows("runs.csv");
     ASSERT_GE(rows.size(), 1u) << dir.err();
     ASSERT_LT(rows.size(), 50u);
