@@ -460,7 +460,8 @@ void Island_Link::align_shutdown() {
     double moment = wall_clock() + shutdown_notice;
     int rvalue = MPI_Bcast(&moment, 1, MPI_DOUBLE, 0, _control);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
-    const double wait = moment - wall_clock();
+    // A host whose clock is far off waits no longer than the notice.
+    const double wait = std::min(moment - wall_clock(), shutdown_notice);
     if (wait > 0)
         usleep(static_cast<useconds_t>(wait * 1e6));
 }

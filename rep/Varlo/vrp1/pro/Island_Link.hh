@@ -100,8 +100,9 @@ public:
     bool share_outcome(bool ok);
 
     // Collective, last before the message passing ends: when the group spans
-    // several hosts, every process waits for one moment agreed on with
-    // process 0 and starts the library's shut-down then.
+    // several hosts, every process exchanges one message with every other
+    // one, then waits for one moment agreed on with process 0, so that all
+    // start the library's shut-down together.
     void align_shutdown();
 
     // The processes of `comm` that share this one's host, this one included.
