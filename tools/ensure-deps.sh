@@ -38,6 +38,20 @@ vrp_ensure_deps() {
     [ -z "$missing" ] || vrp_install "${missing# }" "the build and the tests"
 }
 
+# Only for the multi-host test: 'ip' from iproute2, installed as root when it is
+# missing. Where it cannot be installed the suite still runs and that test is
+# skipped (it is skipped anyway for other users than root).
+vrp_ensure_multihost_deps() {
+    command -v ip >/dev/null 2>&1 && return 0
+    [ "$(id -u)" -eq 0 ] || return 0
+    echo "installing: iproute2 (for the multi-host test)"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y iproute2 >/dev/null 2>&1 ||
+        { apt-get update >/dev/null 2>&1 && apt-get install -y iproute2 >/dev/null 2>&1; } ||
+        echo "note: iproute2 could not be installed; the multi-host test will be skipped" >&2
+    return 0
+}
+
 # Configure and build one build tree: vrp_build DIR [cmake options...]
 vrp_build() {
     dir=$1

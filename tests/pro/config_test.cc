@@ -95,27 +95,22 @@ TEST_F(ConfigTest, ExampleFile) {
     EXPECT_EQ(setup.check_asynchronous(), 1u);
 }
 
-// Files written with CR or CR LF line ends read as the same lines.
+// Files written with CR or CR LF line ends read as the same lines: the whole
+// configuration prints as it does from LF line ends.
 TEST_F(ConfigTest, ExampleFileWithOtherLineEnds) {
+    read(kExample);
     for (const char* end : {"\r", "\r\n"}) {
         SCOPED_TRACE(end == std::string("\r") ? "CR" : "CR LF");
         std::string text;
         for (const char* c = kExample; *c != '\0'; c++)
             text += *c == '\n' ? std::string(end) : std::string(1, *c);
-        Operator_Pool p(pro_test::tiny_problem());
-        SetUpParams s(p);
+        Operator_Pool other_pool(pro_test::tiny_problem());
+        SetUpParams other(other_pool);
         std::istringstream in(text);
-        in >> s;
-        EXPECT_EQ(s.independent_runs(), 30u);
-        EXPECT_EQ(s.nb_evolution_steps(), 1000u);
-        EXPECT_EQ(s.population_size(), 60u);
-        EXPECT_EQ(s.parameter_select_parents(), 2u);
-        EXPECT_EQ(s.select_offsprings(), 4u);
-        ASSERT_EQ(s.intra_operators_size(), 2u);
-        EXPECT_EQ(operator_text(p.intra_operator(1)), "Mutation. Probability: 0.01");
-        EXPECT_EQ(p.inter_operator(0).rate(), 25u);
-        EXPECT_EQ(s.refresh_global_state(), 10u);
-        EXPECT_EQ(s.check_asynchronous(), 1u);
+        in >> other;
+        std::ostringstream out;
+        out << other;
+        EXPECT_EQ(out.str(), printed());
     }
 }
 

@@ -68,15 +68,17 @@ TEST(ExhaustedMemoryDeathTest, EveryFailedRequestIsMessage7) {
     }
 }
 
-TEST(MemoryWithinReach, IsBoundByTheAddressLimitAndTheShareOfTheHost) {
-    SKIP_UNDER_ADDRESS_LIMIT();
+TEST(MemoryWithinReach, IsEachProcessesShareOfTheHost) {
     memory_shared_by(1);
     const long double alone = memory_within_reach();
     EXPECT_GT(alone, 0);
     memory_shared_by(4);
     EXPECT_LT(memory_within_reach(), alone);
     memory_shared_by(1);
+}
 
+TEST(MemoryWithinReach, IsBoundByTheAddressLimit) {
+    SKIP_UNDER_ADDRESS_LIMIT();
     EXPECT_EXIT(
         {
             limit_address_space(gigabyte);

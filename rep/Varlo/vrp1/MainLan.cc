@@ -18,6 +18,7 @@
 #include "Varlo.hh"
 #include "driver/ResultsFile.hh"
 #include "driver/RunFiles.hh"
+#include "pro/Island_Link.hh"
 
 using namespace Varlo;
 
@@ -87,16 +88,6 @@ bool final_report(Solver& solver, ResultsFile& results) {
     return written;
 }
 
-// The processes of the run that share this host's memory, this one included.
-int processes_on_this_host() {
-    MPI_Comm host;
-    MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
-    int processes = 1;
-    MPI_Comm_size(host, &processes);
-    MPI_Comm_free(&host);
-    return processes;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +128,7 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     if (rank == 0)
         warn_if_demand_exceeds_slots(pbm);
-    memory_shared_by(processes_on_this_host());
+    memory_shared_by(Island_Link::processes_on_this_host(MPI_COMM_WORLD));
     ResultsFile table;
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);

@@ -1,5 +1,8 @@
 #include "pro/Island_Link.hh"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -16,6 +19,7 @@ namespace {
 // Tags on the hand-over communicator, which carries nothing else.
 const int tally_tag = 0;
 const int notice_tag = 1;
+const int greeting_tag = 2;
 // The wire type of a tally, as wide as the counts.
 const MPI_Datatype tally_type = MPI_INT64_T;
 static_assert(sizeof(Island_Link::message_count) == 8, "a tally travels as MPI_INT64_T");
@@ -59,6 +63,15 @@ void await_request(MPI_Request& request) {
         Backoff::idle());
 }
 
+// Longer than a loaded machine takes to let every process leave an exchange.
+const double shutdown_notice = 0.5;
+
+double wall_clock() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 bool mpi_running() {
     int initialized = 0, finalized = 0;
     MPI_Initialized(&initialized);
@@ -72,9 +85,10 @@ Island_Link::Island_Link(NetStream& stream)
     : _comm(stream.get_communicator()), _control(MPI_COMM_NULL), _mypid(stream.my_pid()),
       _nb_proc(stream.pnumber()), _packet_position(0), _sent_to_successor(0),
       _received_from_predecessor(0), _tally_known(false), _predecessor_tally(0),
-      _stop_orders_received(0), _pending_requests(0) {
+      _stop_orders_received(0), _pending_requests(0), _spans_hosts(false) {
     int rvalue = MPI_Comm_dup(_comm, &_control);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
+    _spans_hosts = processes_on_this_host(_comm) < _nb_proc;
     enroll(&stream, this);
 }
 
@@ -106,7 +120,7 @@ Island_Link::Island_Link(NetStream& stream, bool)
     : _comm(stream.get_communicator()), _control(MPI_COMM_NULL), _mypid(stream.my_pid()),
       _nb_proc(stream.pnumber()), _packet_position(0), _sent_to_successor(0),
       _received_from_predecessor(0), _tally_known(false), _predecessor_tally(0),
-      _stop_orders_received(0), _pending_requests(0) {
+      _stop_orders_received(0), _pending_requests(0), _spans_hosts(false) {
     enroll(&stream, this);
 }
 
@@ -462,6 +476,56 @@ bool Island_Link::share_outcome(bool ok) {
     int rvalue = MPI_Bcast(&outcome, 1, MPI_INT, 0, _control != MPI_COMM_NULL ? _control : _comm);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
     return outcome != 0;
+}
+
+int Island_Link::processes_on_this_host(MPI_Comm comm) {
+    MPI_Comm host;
+    int rvalue = MPI_Comm_split_type(comm, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &host);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    int processes = 1;
+    MPI_Comm_size(host, &processes);
+    MPI_Comm_free(&host);
+    return processes;
+}
+
+// The library's shut-down over TCP closes every connection between hosts and
+// then waits for the other processes without serving them any more. Two
+// things could leave a process waiting there for ever: a connection that has
+// carried messages one way only, whose closing needs the other end, and a
+// process that starts closing after another has finished. So every process
+// first exchanges one message with every other one, and then all start at one
+// moment agreed on in advance and reached without any call into the library:
+// how late each leaves the last exchange does not matter then.
+void Island_Link::align_shutdown() {
+    if (!_spans_hosts || _control == MPI_COMM_NULL || !mpi_running())
+        return;
+    greet_every_process();
+    double moment = wall_clock() + shutdown_notice;
+    int rvalue = MPI_Bcast(&moment, 1, MPI_DOUBLE, 0, _control);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
+    // A host whose clock is far off waits no longer than the notice.
+    const double wait = std::min(moment - wall_clock(), shutdown_notice);
+    if (wait > 0)
+        usleep(static_cast<useconds_t>(wait * 1e6));
+}
+
+void Island_Link::greet_every_process() {
+    std::vector<int> greetings(static_cast<std::size_t>(_nb_proc), 0);
+    std::vector<MPI_Request> requests;
+    for (int other = 0; other < _nb_proc; other++) {
+        if (other == _mypid)
+            continue;
+        requests.emplace_back();
+        int rvalue = MPI_Irecv(&greetings[other], 1, MPI_INT, other, greeting_tag, _control,
+                               &requests.back());
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+        requests.emplace_back();
+        rvalue = MPI_Isend(&_mypid, 1, MPI_INT, other, greeting_tag, _control, &requests.back());
+        QUORRA_CHECK("Varlo.pro", rvalue==0);
+    }
+    int rvalue =
+        MPI_Waitall(static_cast<int>(requests.size()), requests.data(), MPI_STATUSES_IGNORE);
+    QUORRA_CHECK("Varlo.pro", rvalue==0);
 }
 
 void Island_Link::discard_waiting() {

@@ -99,6 +99,15 @@ public:
     // Collective: every process gets process 0's `ok`.
     bool share_outcome(bool ok);
 
+    // Collective, last before the message passing ends: when the group spans
+    // several hosts, every process exchanges one message with every other
+    // one, then waits for one moment agreed on with process 0, so that all
+    // start the library's shut-down together.
+    void align_shutdown();
+
+    // The processes of `comm` that share this one's host, this one included.
+    static int processes_on_this_host(MPI_Comm comm);
+
     // Frees the buffers of sends that have completed.
     void progress();
     // Blocks until every send has completed.
@@ -132,6 +141,8 @@ private:
     void receive_tally();
     // Waits, without holding the processor, until a message is there.
     MPI_Status await_message(int source, int tag);
+    // One message to and from every other process of the group.
+    void greet_every_process();
     void discard_regular(int source);
     void discard_packet(int source);
     void pack_bytes(const void* value, int count, MPI_Datatype type);
@@ -153,6 +164,7 @@ private:
     message_count _predecessor_tally;
     int _stop_orders_received;
     std::size_t _pending_requests;
+    bool _spans_hosts;
     std::deque<int> _backlog; // migrant entries taken in while waiting to send
 };
 

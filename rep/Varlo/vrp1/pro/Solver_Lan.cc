@@ -29,6 +29,7 @@ Solver_Lan::Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, c
 }
 
 Solver_Lan::~Solver_Lan() {
+    _link->align_shutdown();
     // The link's communicator must go before the message passing ends.
     _link.reset();
     NetStream::finalize();
