@@ -1,5 +1,7 @@
 #include "pro/Island_Link.hh"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -35,25 +37,6 @@ void withdraw(Island_Link* link) {
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [link](const Registration& r) { return r.link == link; }),
                   entries.end());
-}
-
-// MPI's blocking calls poll the transport for as long as they wait, a
-// processor taken from the search; every wait here polls with MPI's
-// non-blocking calls and pauses in between.
-template <class Ready> void await(Ready ready, Backoff backoff) {
-    while (!ready())
-        backoff.pause();
-}
-
-void await_request(MPI_Request& request) {
-    await(
-        [&request] {
-            int done = 0;
-            int rvalue = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-            QUORRA_CHECK("Varlo.pro", rvalue==0);
-            return done != 0;
-        },
-        Backoff::idle());
 }
 
 bool mpi_running() {
@@ -162,6 +145,37 @@ void Island_Link::progress() {
     }
 }
 
+// MPI's blocking calls poll the transport for as long as they wait, a
+// processor taken from the search; every wait here polls with MPI's
+// non-blocking calls and pauses in between. A send that the transport could
+// not hand over at once (a receiver's queue holds a few dozen messages, a
+// migrant is one message per tour entry) moves on only when this process
+// calls MPI, and its receiver may be waiting for it: while one is left, a
+// pause only yields the processor.
+void Island_Link::pause(Backoff& backoff) {
+    progress();
+    if (_in_flight.empty())
+        backoff.pause();
+    else
+        sched_yield();
+}
+
+template <class Ready> void Island_Link::await(Ready ready, Backoff backoff) {
+    while (!ready())
+        pause(backoff);
+}
+
+void Island_Link::await_request(MPI_Request& request) {
+    await(
+        [&request] {
+            int done = 0;
+            int rvalue = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+            QUORRA_CHECK("Varlo.pro", rvalue==0);
+            return done != 0;
+        },
+        Backoff::idle());
+}
+
 void Island_Link::complete_sends() {
     await(
         [this] {
@@ -200,7 +214,7 @@ void Island_Link::make_room(std::size_t requests) {
         if (_backlog.size() != backlog)
             backoff.reset();
         else
-            backoff.pause();
+            pause(backoff);
     }
 }
 
@@ -237,7 +251,7 @@ Island_Link::Arrival Island_Link::wait_migrant(int from) {
         // known the count says whether anything is still on its way.
         if (_tally_known && _received_from_predecessor >= _predecessor_tally)
             return predecessor_done;
-        backoff.pause();
+        pause(backoff);
     }
 }
 
@@ -408,9 +422,8 @@ void Island_Link::finish_island_trial() {
             backoff.reset();
         } else {
             poll_tally();
-            progress();
             if (!_tally_known)
-                backoff.pause();
+                pause(backoff);
         }
     }
     _backlog.clear();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class Backoff;
 class NetStream;
 
 namespace Varlo {
@@ -126,6 +127,10 @@ private:
     void receive_tally();
     // Waits, without holding the processor, until a message is there.
     MPI_Status await_message(int source, int tag);
+    // One pause of a wait: a sleep, or only a yield while a send is left.
+    void pause(Backoff& backoff);
+    template <class Ready> void await(Ready ready, Backoff backoff);
+    void await_request(MPI_Request& request);
     void discard_regular(int source);
     void discard_packet(int source);
     void pack_bytes(const void* value, int count, MPI_Datatype type);
