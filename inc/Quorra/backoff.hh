@@ -11,9 +11,11 @@
 class Backoff {
 public:
     // For the coordinator's collection loop and for every wait that may be
-    // long: no polling; an arrival is noticed at most about 0.5 ms late.
-    // Wake-ups are what such a wait costs, so even the first sleep is long.
-    static Backoff idle() { return Backoff(0, 250, 500); }
+    // long: no polling, sleeps of 0.5 ms, so an arrival is noticed at most
+    // that late. Wake-ups are what such a wait costs (tens of microseconds of
+    // processor each on a virtual machine), and nothing it waits for needs
+    // a quicker answer, so it does not start shorter.
+    static Backoff idle() { return Backoff(0, 500, 500); }
     // For a wait that usually ends soon (the rest of a message already on
     // its way, a ring neighbour a few generations behind), where every
     // island of a synchronous ring waits in turn for the one before it:
