@@ -350,10 +350,12 @@ NetStream& NetStream::_pack_end() {
 
 NetStream& NetStream::_barrier() {
     // A blocking barrier polls the transport until the last process comes;
-    // this one sleeps between looks, as _wait does.
+    // this one polls for a while, then sleeps between looks. Processes come
+    // to a trial's barriers at about the same time, and leaving together
+    // keeps the trial's start even.
     MPI_Request request = MPI_REQUEST_NULL;
     int status = MPI_Ibarrier(my_communicator, &request);
-    Backoff backoff = Backoff::idle();
+    Backoff backoff = Backoff::brief();
     int done = 0;
     while (status == 0 && !done) {
         status = MPI_Test(&request, &done, MPI_STATUS_IGNORE);

@@ -173,7 +173,7 @@ void Island_Link::await_request(MPI_Request& request) {
             QUORRA_CHECK("Varlo.pro", rvalue==0);
             return done != 0;
         },
-        Backoff::idle());
+        Backoff::brief());
 }
 
 void Island_Link::complete_sends() {
@@ -182,7 +182,7 @@ void Island_Link::complete_sends() {
             progress();
             return _in_flight.empty();
         },
-        Backoff::idle());
+        Backoff::brief());
     _pending_requests = 0;
 }
 
@@ -290,6 +290,8 @@ bool Island_Link::take_stop_order() {
     return true;
 }
 
+void Island_Link::await_packet(int source) { await_message(source, packed, Backoff::idle()); }
+
 void Island_Link::begin_packet() {
     if (!_packet)
         _packet = new_slot(0, 1);
@@ -361,7 +363,7 @@ void Island_Link::receive_tally() {
     _tally_known = true;
 }
 
-MPI_Status Island_Link::await_message(int source, int tag) {
+MPI_Status Island_Link::await_message(int source, int tag, Backoff backoff) {
     MPI_Status status;
     await(
         [&] {
@@ -370,12 +372,12 @@ MPI_Status Island_Link::await_message(int source, int tag) {
             QUORRA_CHECK("Varlo.pro", rvalue==0);
             return pending != 0;
         },
-        Backoff::idle());
+        backoff);
     return status;
 }
 
 void Island_Link::discard_regular(int source) {
-    MPI_Status status = await_message(source, regular);
+    MPI_Status status = await_message(source, regular, Backoff::brief());
     int bytes = 0;
     MPI_Get_count(&status, MPI_BYTE, &bytes);
     if (_scratch.size() < static_cast<std::size_t>(bytes))
@@ -386,7 +388,7 @@ void Island_Link::discard_regular(int source) {
 }
 
 void Island_Link::discard_packet(int source) {
-    MPI_Status status = await_message(source, packed);
+    MPI_Status status = await_message(source, packed, Backoff::brief());
     int bytes = 0;
     MPI_Get_count(&status, MPI_PACKED, &bytes);
     if (_scratch.size() < static_cast<std::size_t>(bytes))
@@ -414,7 +416,7 @@ void Island_Link::finish_island_trial() {
 
     // The predecessor may still be waiting to send its last migrants: keep
     // taking them while its count is on its way.
-    Backoff backoff = Backoff::idle();
+    Backoff backoff = Backoff::brief();
     while (!_tally_known) {
         if (regular_queued(from)) {
             discard_regular(from);
