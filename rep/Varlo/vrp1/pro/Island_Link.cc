@@ -160,8 +160,10 @@ void Island_Link::pause(Backoff& backoff) {
         sched_yield();
 }
 
+// A probe that finds nothing lets the transport move what has come in, and
+// only the next one sees it: after a pause, look twice.
 template <class Ready> void Island_Link::await(Ready ready, Backoff backoff) {
-    while (!ready())
+    while (!ready() && !ready())
         pause(backoff);
 }
 
