@@ -5,7 +5,9 @@
 // looks) and, in a second round, with MPI's blocking probe (as the stream
 // waited before). For each round it prints the delay from the send to the
 // moment the wait returned (median, 99th percentile, largest) and the share
-// of a processor process 0 used meanwhile.
+// of a processor process 0 used meanwhile. First it prints what one sleep
+// of half a millisecond costs this machine in processor time, and how long
+// it really lasts.
 #include <mpi.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -65,6 +67,23 @@ void receiver(NetStream& ns, int messages, bool blocking, const char* name) {
                 name, delays[n / 2], delays[(n * 99) / 100], delays[n - 1], 100.0 * cpu / wall);
 }
 
+// The processor time and the length of one sleep of `us` microseconds.
+void sleep_cost(long us) {
+    const int sleeps = 2000;
+    std::vector<double> lengths;
+    const double cpu0 = cpu_us();
+    for (int k = 0; k < sleeps; k++) {
+        const double t0 = now_us();
+        struct timespec d = {0, us * 1000};
+        nanosleep(&d, nullptr);
+        lengths.push_back(now_us() - t0);
+    }
+    const double cpu = cpu_us() - cpu0;
+    std::sort(lengths.begin(), lengths.end());
+    std::printf("sleep of %ld us: lasts median %.0f us, p99 %.0f us; costs %.1f us of processor\n",
+                us, lengths[sleeps / 2], lengths[(sleeps * 99) / 100], cpu / sleeps);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +96,8 @@ int main(int argc, char** argv) {
         NetStream::finalize();
         return 2;
     }
+    if (ns.my_pid() == 0)
+        sleep_cost(500);
     const struct {
         bool blocking;
         const char* name;

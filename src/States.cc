@@ -1,5 +1,6 @@
 #include "Quorra/States.hh"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -118,12 +119,11 @@ std::ostream& operator<<(std::ostream& os, const State_Vble& v) {
 }
 
 namespace {
-// FNV-1a: cheap, and spreads names that share a long prefix.
-unsigned int name_hash(const char* name) {
-    unsigned int h = 2166136261u;
-    for (; *name != '\0'; name++)
-        h = (h ^ static_cast<unsigned char>(*name)) * 16777619u;
-    return h;
+// String constants lie apart by at least their length; the low bits of the
+// address say little.
+unsigned int slot_of(const char* name, unsigned int slots) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(name);
+    return static_cast<unsigned int>((a >> 3) ^ (a >> 9)) % slots;
 }
 } // namespace
 
@@ -131,7 +131,7 @@ StateCenter::StateCenter() { forget_recent(); }
 
 void StateCenter::forget_recent() {
     for (unsigned int i = 0; i < recent_slots; i++)
-        recent[i] = nullptr;
+        recent[i] = Recent{nullptr, nullptr};
 }
 
 StateCenter::~StateCenter() {
@@ -143,17 +143,17 @@ StateCenter::~StateCenter() {
 State_Vble* StateCenter::find(const char* the_name) const {
     if (the_name == nullptr)
         return nullptr;
-    State_Vble*& slot = recent[name_hash(the_name) % recent_slots];
-    if (slot != nullptr) {
-        const char* n = slot->get_name();
+    Recent& slot = recent[slot_of(the_name, recent_slots)];
+    if (slot.asked == the_name) {
+        const char* n = slot.found->get_name();
         if (n != nullptr && std::strcmp(n, the_name) == 0)
-            return slot;
+            return slot.found;
     }
     for (Rlist_item<State_Vble>* p = state_variables.get_first(); p != nullptr; p = p->next) {
         const char* n = p->useful_data->get_name();
         if (n != nullptr && std::strcmp(n, the_name) == 0) {
-            slot = p->useful_data;
-            return slot;
+            slot = Recent{the_name, p->useful_data};
+            return slot.found;
         }
     }
     return nullptr;

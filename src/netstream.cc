@@ -277,15 +277,20 @@ NetStream& NetStream::_wait(int stream_type) {
     if (stream_type == packed && pending_input_packet)
         return *this;
     // MPI's blocking probe keeps polling the transport for the whole wait,
-    // a processor taken from the search; this one sleeps between looks.
+    // a processor taken from the search; this one sleeps between looks. A
+    // probe that finds nothing lets the transport move what has come in, and
+    // only the next one sees it: each look probes twice.
     Backoff backoff = Backoff::idle();
     for (;;) {
-        int pending = 0;
-        MPI_Status status;
-        int rvalue = MPI_Iprobe(default_source, stream_type, my_communicator, &pending, &status);
-        QUORRA_CHECK("netstream", rvalue==0);
-        if (pending)
-            return *this;
+        for (int look = 0; look < 2; look++) {
+            int pending = 0;
+            MPI_Status status;
+            int rvalue =
+                MPI_Iprobe(default_source, stream_type, my_communicator, &pending, &status);
+            QUORRA_CHECK("netstream", rvalue==0);
+            if (pending)
+                return *this;
+        }
         backoff.pause();
     }
 }
@@ -350,10 +355,12 @@ NetStream& NetStream::_pack_end() {
 
 NetStream& NetStream::_barrier() {
     // A blocking barrier polls the transport until the last process comes;
-    // this one sleeps between looks, as _wait does.
+    // this one polls for a while, then sleeps between looks. Processes come
+    // to a trial's barriers at about the same time, and leaving together
+    // keeps the trial's start even.
     MPI_Request request = MPI_REQUEST_NULL;
     int status = MPI_Ibarrier(my_communicator, &request);
-    Backoff backoff = Backoff::idle();
+    Backoff backoff = Backoff::brief();
     int done = 0;
     while (status == 0 && !done) {
         status = MPI_Test(&request, &done, MPI_STATUS_IGNORE);

@@ -51,13 +51,18 @@ public:
 class StateCenter {
 private:
     Rlist<State_Vble> state_variables;
-    // The solver and its operators look the same names up every generation:
-    // the variables found last, by a hash of the name. A hit counts only when
-    // the variable's own name still matches, and unregistering forgets them
+    // The solver and its operators look the same names up every generation,
+    // mostly through the same string constants: the variables found last, by
+    // the address of the name asked for. A hit counts only when the variable's
+    // own name still matches the text there, and unregistering forgets them
     // all, so a lookup gives what the walk over the list gives (names are
     // unique in a center).
+    struct Recent {
+        const char* asked;
+        State_Vble* found;
+    };
     static const unsigned int recent_slots = 64;
-    mutable State_Vble* recent[recent_slots];
+    mutable Recent recent[recent_slots];
     void forget_recent();
 
 public:

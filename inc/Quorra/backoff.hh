@@ -11,13 +11,16 @@
 class Backoff {
 public:
     // For the coordinator's collection loop and for every wait that may be
-    // long: no polling; an arrival is noticed at most about 0.5 ms late.
-    // Wake-ups are what such a wait costs, so even the first sleep is long.
-    static Backoff idle() { return Backoff(0, 250, 500); }
-    // For a wait that usually ends within microseconds (the rest of a
-    // message already on its way, a ring neighbour at the same generation):
-    // polling for a fifth of a millisecond, then short sleeps.
-    static Backoff brief() { return Backoff(200, 5, 500); }
+    // long: no polling, sleeps of 0.5 ms, so an arrival is noticed at most
+    // that late. Wake-ups are what such a wait costs (tens of microseconds of
+    // processor each on a virtual machine), and nothing it waits for needs
+    // a quicker answer, so it does not start shorter.
+    static Backoff idle() { return Backoff(0, 500, 500); }
+    // For a wait that usually ends soon (the rest of a message already on
+    // its way, a ring neighbour a few generations behind), where every
+    // island of a synchronous ring waits in turn for the one before it:
+    // polling for a millisecond, about what such a wait takes, then sleeps.
+    static Backoff brief() { return Backoff(1000, 20, 500); }
 
     Backoff(long poll_us, long shortest_us, long longest_us);
 

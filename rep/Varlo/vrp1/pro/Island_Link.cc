@@ -1,5 +1,6 @@
 #include "pro/Island_Link.hh"
 
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -42,25 +43,6 @@ void withdraw(Island_Link* link) {
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [link](const Registration& r) { return r.link == link; }),
                   entries.end());
-}
-
-// MPI's blocking calls poll the transport for as long as they wait, a
-// processor taken from the search; every wait here polls with MPI's
-// non-blocking calls and pauses in between.
-template <class Ready> void await(Ready ready, Backoff backoff) {
-    while (!ready())
-        backoff.pause();
-}
-
-void await_request(MPI_Request& request) {
-    await(
-        [&request] {
-            int done = 0;
-            int rvalue = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-            QUORRA_CHECK("Varlo.pro", rvalue==0);
-            return done != 0;
-        },
-        Backoff::idle());
 }
 
 // Longer than a loaded machine takes to let every process leave an exchange.
@@ -184,13 +166,46 @@ void Island_Link::progress() {
     }
 }
 
+// MPI's blocking calls poll the transport for as long as they wait, a
+// processor taken from the search; every wait here polls with MPI's
+// non-blocking calls and pauses in between. A send that the transport could
+// not hand over at once (a receiver's queue holds a few dozen messages, a
+// migrant is one message per tour entry) moves on only when this process
+// calls MPI, and its receiver may be waiting for it: while one is left, a
+// pause only yields the processor.
+void Island_Link::pause(Backoff& backoff) {
+    progress();
+    if (_in_flight.empty())
+        backoff.pause();
+    else
+        sched_yield();
+}
+
+// A probe that finds nothing lets the transport move what has come in, and
+// only the next one sees it: after a pause, look twice.
+template <class Ready> void Island_Link::await(Ready ready, Backoff backoff) {
+    while (!ready() && !ready())
+        pause(backoff);
+}
+
+void Island_Link::await_request(MPI_Request& request) {
+    await(
+        [&request] {
+            int done = 0;
+            int rvalue = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+            QUORRA_CHECK("Varlo.pro", rvalue==0);
+            return done != 0;
+        },
+        Backoff::brief());
+}
+
 void Island_Link::complete_sends() {
     await(
         [this] {
             progress();
             return _in_flight.empty();
         },
-        Backoff::idle());
+        Backoff::brief());
     _pending_requests = 0;
 }
 
@@ -222,7 +237,7 @@ void Island_Link::make_room(std::size_t requests) {
         if (_backlog.size() != backlog)
             backoff.reset();
         else
-            backoff.pause();
+            pause(backoff);
     }
 }
 
@@ -259,7 +274,7 @@ Island_Link::Arrival Island_Link::wait_migrant(int from) {
         // known the count says whether anything is still on its way.
         if (_tally_known && _received_from_predecessor >= _predecessor_tally)
             return predecessor_done;
-        backoff.pause();
+        pause(backoff);
     }
 }
 
@@ -297,6 +312,8 @@ bool Island_Link::take_stop_order() {
     _stop_orders_received++;
     return true;
 }
+
+void Island_Link::await_packet(int source) { await_message(source, packed, Backoff::idle()); }
 
 void Island_Link::begin_packet() {
     if (!_packet)
@@ -369,7 +386,7 @@ void Island_Link::receive_tally() {
     _tally_known = true;
 }
 
-MPI_Status Island_Link::await_message(int source, int tag) {
+MPI_Status Island_Link::await_message(int source, int tag, Backoff backoff) {
     MPI_Status status;
     await(
         [&] {
@@ -378,12 +395,12 @@ MPI_Status Island_Link::await_message(int source, int tag) {
             QUORRA_CHECK("Varlo.pro", rvalue==0);
             return pending != 0;
         },
-        Backoff::idle());
+        backoff);
     return status;
 }
 
 void Island_Link::discard_regular(int source) {
-    MPI_Status status = await_message(source, regular);
+    MPI_Status status = await_message(source, regular, Backoff::brief());
     int bytes = 0;
     MPI_Get_count(&status, MPI_BYTE, &bytes);
     if (_scratch.size() < static_cast<std::size_t>(bytes))
@@ -394,7 +411,7 @@ void Island_Link::discard_regular(int source) {
 }
 
 void Island_Link::discard_packet(int source) {
-    MPI_Status status = await_message(source, packed);
+    MPI_Status status = await_message(source, packed, Backoff::brief());
     int bytes = 0;
     MPI_Get_count(&status, MPI_PACKED, &bytes);
     if (_scratch.size() < static_cast<std::size_t>(bytes))
@@ -422,7 +439,7 @@ void Island_Link::finish_island_trial() {
 
     // The predecessor may still be waiting to send its last migrants: keep
     // taking them while its count is on its way.
-    Backoff backoff = Backoff::idle();
+    Backoff backoff = Backoff::brief();
     while (!_tally_known) {
         if (regular_queued(from)) {
             discard_regular(from);
@@ -430,9 +447,8 @@ void Island_Link::finish_island_trial() {
             backoff.reset();
         } else {
             poll_tally();
-            progress();
             if (!_tally_known)
-                backoff.pause();
+                pause(backoff);
         }
     }
     _backlog.clear();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class Backoff;
 class NetStream;
 
 namespace Varlo {
@@ -70,6 +71,11 @@ public:
 
     // Non-blocking: takes a stop order from process 0 if one is waiting.
     bool take_stop_order();
+    // Process 0: blocks until a packet from `source` (any_source allowed) can
+    // be read, sleeping in between only while no send of its own is left:
+    // a stop order that the island's queue could not take yet moves on only
+    // when process 0 calls MPI.
+    void await_packet(int source);
     // A stop order has been taken in this trial.
     bool stopped() const { return _stop_orders_received > 0; }
 
@@ -140,7 +146,11 @@ private:
     void make_room(std::size_t requests);
     void receive_tally();
     // Waits, without holding the processor, until a message is there.
-    MPI_Status await_message(int source, int tag);
+    MPI_Status await_message(int source, int tag, Backoff backoff);
+    // One pause of a wait: a sleep, or only a yield while a send is left.
+    void pause(Backoff& backoff);
+    template <class Ready> void await(Ready ready, Backoff backoff);
+    void await_request(MPI_Request& request);
     // One message to and from every other process of the group.
     void greet_every_process();
     void discard_regular(int source);

@@ -242,7 +242,10 @@ void Solver_Lan::follow_control() {
 
 int Solver_Lan::receive_local_state() {
     int received_pid = 0;
-    _netstream._wait(packed);
+    int source = any_source;
+    _netstream << get_source(&source);
+    // The stream's wait(packed), through the link, which keeps the stop orders moving.
+    _link->await_packet(source);
     _netstream << pack_begin;
     _netstream >> received_pid >> _current_trial >> _current_iteration >> _best_cost_trial >>
         _best_solution_trial >> _iteration_best_found_in_trial >> _time_best_found_in_trial >>
