@@ -63,9 +63,9 @@ class WithStandIns(ToolTest):
         return write_script(self.tmp, "program", text.format(
             config=CONFIG, instance=instance, output=data("run-display.txt")))
 
-    def bench(self, program, *args):
+    def bench(self, program, *args, env=None):
         return self.run_tool("--mpiexec", self.mpiexec, "--program", program,
-                             "-c", CONFIG, *args)
+                             "-c", CONFIG, *args, env=env)
 
     def test_row_from_the_solution_line(self):
         result = self.bench(self.program(FAKE_PROGRAM), "-n", "3", "--keep",
@@ -92,11 +92,13 @@ class WithStandIns(ToolTest):
             self.assertIn("Solucion:", f.read())
 
     def test_run_directory_removed_without_keep(self):
-        before = set(os.listdir(tempfile.gettempdir()))
-        result = self.bench(self.program(FAKE_PROGRAM), test_data("CMT01.txt"))
+        # A temporary directory of its own: other tools' runs come and go in /tmp.
+        private = tempfile.mkdtemp(prefix="own-tmp-", dir=self.tmp)
+        program = self.program(FAKE_PROGRAM)
+        result = self.bench(program, test_data("CMT01.txt"),
+                            env=dict(os.environ, TMPDIR=private))
         self.assertEqual(result.returncode, 0, result.stdout)
-        after = set(os.listdir(tempfile.gettempdir()))
-        self.assertFalse({d for d in after - before if d.startswith("vrp-bench-")})
+        self.assertEqual(os.listdir(private), [])
 
     def test_infeasible_solution_is_reported_not_failed(self):
         # The recorded CMT01 plan breaks CMT06's route-time limit.
