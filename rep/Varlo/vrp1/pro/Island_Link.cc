@@ -259,6 +259,14 @@ void Island_Link::send_migrant(const Solution& sol, int to) {
 
 bool Island_Link::migrant_waiting(int from) { return !_backlog.empty() || regular_queued(from); }
 
+// The entries of a migrant come in batches as its sender's transport moves
+// them, which it does only while the sender calls MPI: reading a migrant as
+// soon as its first entry shows would wait for the sender's next call.
+bool Island_Link::migrant_whole(std::size_t entries) {
+    absorb_migrants();
+    return _backlog.size() >= entries;
+}
+
 Island_Link::Arrival Island_Link::wait_migrant(int from) {
     progress();
     Backoff backoff = Backoff::brief();

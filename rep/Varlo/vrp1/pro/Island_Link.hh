@@ -59,6 +59,10 @@ public:
     void send_migrant(const Solution& sol, int to);
     // Non-blocking: whether a migrant from `from` can be read now.
     bool migrant_waiting(int from);
+    // Non-blocking: takes in what the predecessor's migrants have delivered so
+    // far and tells whether a whole migrant of `entries` entries is here, so
+    // that reading it will not wait for the rest.
+    bool migrant_whole(std::size_t entries);
     // At most this many send requests are pending at once; beyond it a sender
     // waits, taking in its own predecessor's migrants meanwhile so that the
     // ring keeps moving (MPI's request pool is finite).

@@ -90,11 +90,14 @@ void Migration::execute(Population& pop, uint32 current_generation, NetStream& _
 
     if (!synchronized) {
         FATAL_CHECK("Varlo.pro", check_asynchronous>=1);
-        if (current_generation % check_asynchronous == 0 && link.migrant_waiting(from)) {
+        // A migrant still arriving waits for a later check instead of
+        // holding the island up.
+        const std::size_t entries = pop.parents()[0]->dimension();
+        if (current_generation % check_asynchronous == 0 && link.migrant_whole(entries)) {
             Selection& replaced = pool.selector(migration_selection_2);
             replaced.prepare(pop.fitness_values(), true);
             for (unsigned int i = 0; i < migration_size; i++) {
-                if (!link.migrant_waiting(from))
+                if (!link.migrant_whole(entries))
                     break;
                 replace(*take_immigrant(replaced));
             }
