@@ -19,8 +19,10 @@ public:
     // For a wait that usually ends soon (the rest of a message already on
     // its way, a ring neighbour a few generations behind), where every
     // island of a synchronous ring waits in turn for the one before it:
-    // polling for a millisecond, about what such a wait takes, then sleeps.
-    static Backoff brief() { return Backoff(1000, 20, 500); }
+    // polling for 20 ms, then sleeps. A ring's waits last milliseconds, and
+    // an island that wakes late makes its successor wait longer in turn:
+    // sleeping after 1 ms or 5 ms of polling halved a ring of 8 islands.
+    static Backoff brief() { return Backoff(20000, 20, 500); }
 
     Backoff(long poll_us, long shortest_us, long longest_us);
 
