@@ -306,8 +306,9 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
         if (receiver != 1)
             MPI_Recv(&expected.pos(0), expected.dimension(), MPI_INT, 1, 7, MPI_COMM_WORLD,
                      MPI_STATUS_IGNORE);
-        // The migrant must be there before the step looks, or it would not wait.
-        while (!Island_Link::of(stream).migrant_waiting(1)) {
+        // The whole migrant must be there before the step looks, or it would
+        // leave it for a later generation.
+        while (!Island_Link::of(stream).migrant_whole(expected.dimension())) {
         }
         g_params->pool().inter_operator(0).execute(pop, 3, stream, false, 1);
         int replaced = 0;
