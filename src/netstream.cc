@@ -277,22 +277,19 @@ NetStream& NetStream::_wait(int stream_type) {
     if (stream_type == packed && pending_input_packet)
         return *this;
     // MPI's blocking probe keeps polling the transport for the whole wait,
-    // a processor taken from the search; this one sleeps between looks. A
-    // probe that finds nothing lets the transport move what has come in, and
-    // only the next one sees it: each look probes twice.
+    // a processor taken from the search; this one sleeps between looks.
     Backoff backoff = Backoff::idle();
-    for (;;) {
-        for (int look = 0; look < 2; look++) {
+    await_ready(
+        [&] {
             int pending = 0;
             MPI_Status status;
             int rvalue =
                 MPI_Iprobe(default_source, stream_type, my_communicator, &pending, &status);
             QUORRA_CHECK("netstream", rvalue==0);
-            if (pending)
-                return *this;
-        }
-        backoff.pause();
-    }
+            return pending != 0;
+        },
+        [&backoff] { backoff.pause(); });
+    return *this;
 }
 
 NetStream& NetStream::_probe(int stream_type, int& pending) {
@@ -362,11 +359,13 @@ NetStream& NetStream::_barrier() {
     int status = MPI_Ibarrier(my_communicator, &request);
     Backoff backoff = Backoff::brief();
     int done = 0;
-    while (status == 0 && !done) {
-        status = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
-        if (status == 0 && !done)
-            backoff.pause();
-    }
+    await_ready(
+        [&] {
+            if (status == 0)
+                status = MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+            return status != 0 || done != 0;
+        },
+        [&backoff] { backoff.pause(); });
     QUORRA_CHECK("netstream", status==0);
     return *this;
 }

@@ -37,4 +37,12 @@ private:
     long long _since_ns; // when polling started; -1 until the first pause
 };
 
+// Waits until ready() holds, calling pause() between looks. A look into the
+// transport that finds nothing lets it move what has come in, and only the
+// next look sees it: each round looks twice before it pauses.
+template <class Ready, class Pause> void await_ready(Ready ready, Pause pause) {
+    while (!ready() && !ready())
+        pause();
+}
+
 #endif

@@ -181,11 +181,8 @@ void Island_Link::pause(Backoff& backoff) {
         sched_yield();
 }
 
-// A probe that finds nothing lets the transport move what has come in, and
-// only the next one sees it: after a pause, look twice.
 template <class Ready> void Island_Link::await(Ready ready, Backoff backoff) {
-    while (!ready() && !ready())
-        pause(backoff);
+    await_ready(ready, [this, &backoff] { pause(backoff); });
 }
 
 void Island_Link::await_request(MPI_Request& request) {
@@ -407,25 +404,18 @@ MPI_Status Island_Link::await_message(int source, int tag, Backoff backoff) {
     return status;
 }
 
-void Island_Link::discard_regular(int source) {
-    MPI_Status status = await_message(source, regular, Backoff::brief());
-    int bytes = 0;
-    MPI_Get_count(&status, MPI_BYTE, &bytes);
-    if (_scratch.size() < static_cast<std::size_t>(bytes))
-        _scratch.resize(bytes);
-    int rvalue = MPI_Recv(_scratch.data(), bytes, MPI_BYTE, status.MPI_SOURCE, regular, _comm,
-                          MPI_STATUS_IGNORE);
-    QUORRA_CHECK("Varlo.pro", rvalue==0);
-}
+void Island_Link::discard_regular(int source) { discard(source, regular, MPI_BYTE); }
 
-void Island_Link::discard_packet(int source) {
-    MPI_Status status = await_message(source, packed, Backoff::brief());
+void Island_Link::discard_packet(int source) { discard(source, packed, MPI_PACKED); }
+
+void Island_Link::discard(int source, int tag, MPI_Datatype type) {
+    MPI_Status status = await_message(source, tag, Backoff::brief());
     int bytes = 0;
-    MPI_Get_count(&status, MPI_PACKED, &bytes);
+    MPI_Get_count(&status, type, &bytes);
     if (_scratch.size() < static_cast<std::size_t>(bytes))
         _scratch.resize(bytes);
-    int rvalue = MPI_Recv(_scratch.data(), bytes, MPI_PACKED, status.MPI_SOURCE, packed, _comm,
-                          MPI_STATUS_IGNORE);
+    int rvalue =
+        MPI_Recv(_scratch.data(), bytes, type, status.MPI_SOURCE, tag, _comm, MPI_STATUS_IGNORE);
     QUORRA_CHECK("Varlo.pro", rvalue==0);
 }
 

@@ -159,6 +159,8 @@ private:
     void greet_every_process();
     void discard_regular(int source);
     void discard_packet(int source);
+    // Takes the next message of `tag` from `source` and drops it.
+    void discard(int source, int tag, MPI_Datatype type);
     void pack_bytes(const void* value, int count, MPI_Datatype type);
 
     MPI_Comm _comm;    // the stream's: migrants, reports, stop orders

@@ -192,14 +192,10 @@ bool Problem::demand_fits_route_slots() const {
 }
 
 void Problem::genDistances(int* x, int* y) {
-    int points = _nCustomers + 1;
-    for (int i = 0; i < points; i++)
-        for (int j = 0; j < points; j++) {
-            // Differences in 64 bits: coordinates near the int limits must not overflow.
-            double dx = static_cast<double>(static_cast<long long>(x[j]) - x[i]);
-            double dy = static_cast<double>(static_cast<long long>(y[j]) - y[i]);
-            _distance[i][j] = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0)) + _service_time;
-        }
+    // Every int is a double, and so is every difference of two: the matrix is
+    // the one the coordinates give as doubles.
+    const std::size_t points = static_cast<std::size_t>(_nCustomers) + 1;
+    genDistances(std::vector<double>(x, x + points), std::vector<double>(y, y + points), false);
 }
 
 void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
@@ -207,8 +203,6 @@ void Problem::genDistances(const std::vector<double>& x, const std::vector<doubl
     const int points = _nCustomers + 1;
     for (int i = 0; i < points; i++)
         for (int j = 0; j < points; j++) {
-            // As the integer reader computes it, so that integral coordinates
-            // give the same matrix either way.
             const double dx = x[j] - x[i], dy = y[j] - y[i];
             double d = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
             if (nearest)

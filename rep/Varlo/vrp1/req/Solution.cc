@@ -33,14 +33,10 @@ Solution& Solution::operator=(const Solution& sol) {
     _dimension = sol._dimension;
     // The memo is a tour and its fitness, right whatever this tour is; the
     // other problem's data count only if they are this one's.
-    if (sol._memo.valid && &sol._pbm == &_pbm) {
-        _memo.tour = sol._memo.tour;
-        _memo.fitness = sol._memo.fitness;
-        _memo.revision = sol._memo.revision;
-        _memo.valid = true;
-    } else {
+    if (sol._memo.valid && &sol._pbm == &_pbm)
+        _memo = sol._memo; // reuses this memo's storage
+    else
         _memo.valid = false;
-    }
     return *this;
 }
 
