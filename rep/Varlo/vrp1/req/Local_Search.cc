@@ -119,10 +119,10 @@ public:
     }
 
     // The routes of `tour`, a permutation of 1..n + slots - 1.
-    void read(const Problem& pbm, const int* tour) {
+    void read(const Problem& pbm, const Penalty_Weights& weights, const int* tour) {
         _pbm = &pbm;
         _demand = pbm.demands();
-        _rules = Route_Cost(pbm);
+        _rules = Route_Cost(pbm, weights);
         _moves = 0;
         _emptied_at = -1;
         const int m = _n + _slots - 1;
@@ -572,8 +572,10 @@ Local_Search::Local_Search() : Intra_Operator(7), _neighbours(kDefaultNeighbours
 
 Local_Search::~Local_Search() { delete[] probability; }
 
-void Local_Search::execute(Rarray<Solution*>& sols) const {
-    each_drawn(sols, [this](Solution& sol) { improve(sol); });
+void Local_Search::execute(Rarray<Solution*>& sols) const { execute(sols, Penalty_Weights()); }
+
+void Local_Search::execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const {
+    each_drawn(sols, [this, &weights](Solution& sol) { improve(sol, weights); });
 }
 
 void Local_Search::setup(char* line) {
@@ -594,7 +596,9 @@ void Local_Search::UpdateFromState(const StateCenter& _sc) { load_probability(_s
 // The descent prices every move from the routes' figures; the result is
 // then checked against a whole evaluation, so that rounding in those
 // figures can never hand back a worse tour.
-void Local_Search::improve(Solution& sol) const {
+void Local_Search::improve(Solution& sol) const { improve(sol, Penalty_Weights()); }
+
+void Local_Search::improve(Solution& sol, const Penalty_Weights& weights) const {
     const Problem& pbm = sol.pbm();
     const int n = pbm.nCustomers();
     const int slots = static_cast<int>(sol.dimension()) - n + 1;
@@ -605,14 +609,14 @@ void Local_Search::improve(Solution& sol) const {
     Descent& descent = scratch;
     descent.size_for(n, slots);
     int* tour = sol.routes().get_first();
-    const double before = sol.fitness();
-    descent.read(pbm, tour);
+    const double before = sol.fitness(weights);
+    descent.read(pbm, weights, tour);
     descent.shuffle_order();
     descent.descend(neighbour_cache, width);
     if (descent.moves() == 0)
         return;
     descent.write(tour);
-    if (sol.fitness() < before)
+    if (sol.fitness(weights) < before)
         descent.restore(tour);
 }
 
