@@ -425,6 +425,14 @@ void Selection_Survivors::prepare(Rarray<individual>& fitness_values,
         fitness_values[i] = _copy[_order[i]];
 }
 
+Solution& Selection_Survivors::select_one(const Rarray<Solution*>& to_select_1,
+                                          const Rarray<Solution*>& to_select_2,
+                                          const Rarray<individual>& fitness_values,
+                                          unsigned int, bool remplace) const {
+    return Selection_Best_Distinct::select_one(to_select_1, to_select_2, fitness_values, 0,
+                                               remplace);
+}
+
 // ---------------------------------------------------------------- Printed names
 
 std::ostream& operator<<(std::ostream& os, const Selection& sel) {

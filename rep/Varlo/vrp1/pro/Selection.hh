@@ -168,6 +168,11 @@ public:
     void prepare(Rarray<individual>& fitness_values, bool remplace) override;
     void prepare(Rarray<individual>& fitness_values, const Rarray<Solution*>& to_select_1,
                  const Rarray<Solution*>& to_select_2, bool remplace) override;
+    // The next of the walk; the parameter (the restart) plays no part.
+    Solution& select_one(const Rarray<Solution*>& to_select_1,
+                         const Rarray<Solution*>& to_select_2,
+                         const Rarray<individual>& fitness_values, unsigned int restart,
+                         bool remplace) const override;
 };
 
 // The printed name of the object's selection number; nothing above 8.
