@@ -107,7 +107,8 @@ void Biased_Fitness::survivors(int keep, std::vector<int>& order) {
     const int feasible = count(true), infeasible = count(false);
     const int keep_feasible = std::min(feasible, std::max(keep / 2, keep - infeasible));
     const int keep_infeasible = keep - keep_feasible;
-    std::vector<int> removed;
+    std::vector<int>& removed = _removed;
+    removed.clear();
     for (const bool kind : {true, false}) {
         const int target = kind ? keep_feasible : keep_infeasible;
         int left = kind ? feasible : infeasible;

@@ -45,7 +45,7 @@ private:
     Direction _direction = minimize;
     std::vector<double> _fitness, _distance, _biased, _scratch;
     std::vector<char> _feasible, _in;
-    std::vector<int> _group, _by;
+    std::vector<int> _group, _by, _removed;
 
     bool better(int a, int b) const;
     void compute_group(bool feasible);
