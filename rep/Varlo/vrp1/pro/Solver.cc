@@ -25,9 +25,6 @@ static_assert(sizeof(microseconds) == 4, "times are stored in 4 bytes");
 static_assert(sizeof(double) == 8, "costs are stored in 8 bytes");
 
 const unsigned long nb_probabilities = 5;
-// Four crossovers beyond PMX 1 and the mutation, and the two operators that
-// work on routes.
-const unsigned int nb_user_ops = 6;
 
 // Reads a value that was zeroed first: a variable holding fewer bytes leaves
 // the rest zero, one holding more is cut to the destination.
@@ -80,12 +77,6 @@ float* load_probabilities(const StateCenter& sc, const char* name) {
 void store_probabilities(const StateCenter& sc, const char* name, const float* probability) {
     sc.set_contents_state_variable(name, reinterpret_cast<const char*>(probability),
                                    nb_probabilities, sizeof(float));
-}
-
-// Fills `name` (30 characters) with the variable name of user operator `index`.
-void user_op_name(const int index, char* name) {
-    QUORRA_CHECK("Varlo.pro", index >= 0 && index < static_cast<int>(nb_user_ops));
-    std::snprintf(name, 30, "%s%d", "_user_op_probability", index);
 }
 
 } // namespace
@@ -147,13 +138,6 @@ Solver::Solver(const Problem& pbm, const SetUpParams& setup)
     crossover_probability(zeros);
     mutation_probability(zeros);
 
-    for (unsigned int index = 0; index < nb_user_ops; index++) {
-        char name[30];
-        user_op_name(static_cast<int>(index), name);
-        _user_op_probability[index].set_name(name);
-        _sc.add(_user_op_probability[index]);
-        user_op_probability(static_cast<int>(index), zeros);
-    }
 
     migration_rate(0);
     migration_size(0);
@@ -166,6 +150,28 @@ Solver::Solver(const Problem& pbm, const SetUpParams& setup)
     parameter_select_parents(0);
     parameter_select_offsprings(0);
     display_state(setup.display_state() ? 1 : 0);
+    register_user_op_probabilities();
+}
+
+// The family's state variables that no member above holds, after all the
+// others, in the family's order.
+void Solver::register_user_op_probabilities() {
+    const float zeros[nb_probabilities] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const unsigned int known = intra_operator_count();
+    for (unsigned int number = 0; number < known; number++) {
+        const char* name = intra_operator_state_name(number);
+        if (_sc.find(name) != nullptr)
+            continue;
+        _user_op_probability.emplace_back(new State_Vble(name));
+        _sc.add(*_user_op_probability.back());
+        store_probabilities(_sc, name, zeros);
+    }
+}
+
+const char* Solver::user_op_name(const int index) const {
+    QUORRA_CHECK("Varlo.pro",
+                 index >= 0 && index < static_cast<int>(_user_op_probability.size()));
+    return _user_op_probability[static_cast<std::size_t>(index)]->get_name();
 }
 
 // The center only refers to the variables; unlink them before they go.
@@ -244,9 +250,7 @@ float* Solver::mutation_probability() const {
     return load_probabilities(_sc, "_mutation_probability");
 }
 float* Solver::user_op_probability(const int index) const {
-    char name[30];
-    user_op_name(index, name);
-    return load_probabilities(_sc, name);
+    return load_probabilities(_sc, user_op_name(index));
 }
 unsigned int Solver::migration_rate() const { return load<unsigned int>(_sc, "_migration_rate"); }
 unsigned int Solver::migration_size() const { return load<unsigned int>(_sc, "_migration_size"); }
@@ -312,9 +316,7 @@ void Solver::mutation_probability(const float* probability) {
     store_probabilities(_sc, "_mutation_probability", probability);
 }
 void Solver::user_op_probability(const int index, const float* probability) {
-    char name[30];
-    user_op_name(index, name);
-    store_probabilities(_sc, name, probability);
+    store_probabilities(_sc, user_op_name(index), probability);
 }
 void Solver::migration_rate(const unsigned int rate) { store(_sc, "_migration_rate", rate); }
 void Solver::migration_size(const unsigned int size) { store(_sc, "_migration_size", size); }

@@ -1,7 +1,9 @@
 #ifndef VARLO_PRO_SOLVER_HH
 #define VARLO_PRO_SOLVER_HH
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
@@ -62,7 +64,8 @@ protected:
     State_Vble _time_best_found;
     State_Vble _crossover_probability;
     State_Vble _mutation_probability;
-    State_Vble _user_op_probability[6];
+    // One per intra operator that has no member above, in the family's order.
+    std::vector<std::unique_ptr<State_Vble>> _user_op_probability;
     State_Vble _migration_rate;
     State_Vble _migration_size;
     State_Vble _migration_selection_1;
@@ -91,6 +94,11 @@ protected:
     void report_progress(int island, uint32 generation) const;
     // Time since the trial started, and the run's total so far.
     void measure_trial_time();
+
+private:
+    void register_user_op_probabilities();
+    // The name of user operator variable `index`; the process aborts past them.
+    const char* user_op_name(int index) const;
 
 public:
     Solver(const Problem& pbm, const SetUpParams& setup);
