@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     ResultsFile table;
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);
+        solver.seed();
         if (!table.open(results, solver.userstatistics())) {
             NetStream::finalize();
             show_message(2);
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         Solver_Lan solver(pbm, cfg, argc, argv);
+        solver.seed();
         // Before the first trial, so that a run never ends without a place for
         // its results; every process learns whether process 0 has one.
         const bool opened =

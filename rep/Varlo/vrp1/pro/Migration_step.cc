@@ -2,6 +2,7 @@
 
 #include "Quorra/fatal.hh"
 #include "Quorra/netstream.hh"
+#include "pro/Direction.hh"
 #include "pro/Inter_Operator.hh"
 #include "pro/Island_Link.hh"
 #include "pro/Operator_Pool.hh"
@@ -11,19 +12,6 @@
 #include "req/Solution.hh"
 
 namespace Varlo {
-
-namespace {
-
-// Ties replace; a fitness that is not a number compares false and never does.
-bool at_least_as_good(Direction direction, double received, double replaced) {
-    if (direction == minimize)
-        return received <= replaced;
-    if (direction == maximize)
-        return received >= replaced;
-    return false;
-}
-
-} // namespace
 
 // Emigrants leave without waiting for the successor (the link posts them as
 // non-blocking sends), so no island can block another however many travel.
@@ -58,6 +46,7 @@ void Migration::execute(Population& pop, uint32 current_generation, NetStream& _
     };
     auto replace = [&](Solution& solution_to_remplace) {
         link.receive_migrant(_netstream, *solution_received);
+        // Ties replace; a fitness that is not a number never does.
         if (at_least_as_good(direction, solution_received->fitness(),
                              solution_to_remplace.fitness())) {
             solution_to_remplace = *solution_received;

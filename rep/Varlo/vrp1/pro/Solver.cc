@@ -1,6 +1,8 @@
 #include "pro/Solver.hh"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -8,10 +10,12 @@
 
 #include "Quorra/check.hh"
 #include "Quorra/output.hh"
+#include "pro/Direction.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Run_Control.hh"
 #include "req/Intra_Operator.hh"
 #include "req/Problem.hh"
+#include "req/StopCondition_1.hh"
 
 namespace Varlo {
 
@@ -405,18 +409,13 @@ void Solver::KeepHistory(const Solution& best_sol, const double best, const doub
     const microseconds time_trial = time_best_found_trial();
     const microseconds time_global = time_best_found();
 
-    bool betterT = false, worseT = false, betterG = false, worseG = false;
-    if (d == minimize) {
-        betterT = best < best_trial || (best == best_trial && time_trial > time_in_trial);
-        worseT = worst > worst_trial;
-        betterG = best < best_global || (best == best_global && time_global > time_in_trial);
-        worseG = worst > worst_global;
-    } else if (d == maximize) {
-        betterT = best > best_trial || (best == best_trial && time_trial > time_in_trial);
-        worseT = worst < worst_trial;
-        betterG = best > best_global || (best == best_global && time_global > time_in_trial);
-        worseG = worst < worst_global;
-    }
+    const bool known = known_direction(d);
+    const bool betterT = better(d, best, best_trial) ||
+                         (known && best == best_trial && time_trial > time_in_trial);
+    const bool worseT = better(d, worst_trial, worst);
+    const bool betterG = better(d, best, best_global) ||
+                         (known && best == best_global && time_global > time_in_trial);
+    const bool worseG = better(d, worst_global, worst);
 
     if (betterT) {
         best_solution_trial(best_sol);
@@ -469,6 +468,73 @@ std::string Solver::state_block() const {
        << "\n"
        << "Current time spent (so far): " << static_cast<double>(current_time_spent()) << "\n";
     return os.str();
+}
+
+void Solver::run() {
+    while (current_trial() < params.independent_runs())
+        run(params.nb_evolution_steps());
+}
+
+void Solver::run(uint32 nb_generations) {
+    StartUp();
+    play_trial(nb_generations);
+}
+
+void Solver::run(const Population& pop, uint32 nb_generations) {
+    StartUp(pop);
+    play_trial(nb_generations);
+}
+
+void Solver::play_trial(uint32 nb_generations) {
+    while (current_iteration() < nb_generations && !terminateQ(problem, *this, params) &&
+           !cut_short())
+        DoStep();
+}
+
+void Solver::StartUp() {
+    params.check_runnable();
+    Population pop(problem, params);
+    pop.initialize();
+    StartUp(pop);
+}
+
+void Solver::seed(const Seed_Rule& rule) {
+    if (rule) {
+        rule(pid());
+        return;
+    }
+    const long clock = clock_seed();
+    srand48(clock);
+    srand(static_cast<unsigned int>(clock));
+}
+
+long Solver::clock_seed() const { return static_cast<long>(time(nullptr)); }
+
+void Solver::begin_trial_figures() {
+    start_trial = _used_time();
+    start_global = total_time_spent;
+
+    current_trial(current_trial() + 1);
+    current_iteration(0);
+
+    time_spent_in_trial = 0.0f;
+
+    best_cost_trial(-problem.direction() * infinity());
+    worst_cost_trial(-1 * best_cost_trial());
+    best_solution_trial(Solution(problem));
+    time_best_found_trial(0.0f);
+    _feasible_trial.clear();
+}
+
+void Solver::begin_population(const Population& pop) {
+    current_population = pop;
+    current_population.evaluate_parents();
+
+    take_population_figures();
+
+    RefreshState();
+    RefreshCfgState();
+    note_feasible_parents();
 }
 
 void Solver::take_population_figures() {

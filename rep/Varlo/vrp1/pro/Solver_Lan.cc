@@ -5,6 +5,7 @@
 
 #include "Quorra/fatal.hh"
 #include "Quorra/output.hh"
+#include "pro/Direction.hh"
 #include "pro/Island_Link.hh"
 #include "pro/Run_Control.hh"
 #include "req/Problem.hh"
@@ -21,10 +22,6 @@ Solver_Lan::Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, c
       _reported_feasible(pbm), _reported_solution(pbm) {
     NetStream::init(argc, argv);
     mypid = _netstream.my_pid();
-    // Processes started in the same second still draw different numbers.
-    const long seed = static_cast<long>(time(nullptr)) + mypid + 1;
-    srand48(seed);
-    srand(static_cast<unsigned int>(seed));
     _link.reset(new Island_Link(_netstream));
 }
 
@@ -39,20 +36,8 @@ int Solver_Lan::pid() const { return mypid; }
 
 NetStream& Solver_Lan::netstream() { return _netstream; }
 
-void Solver_Lan::run() {
-    while (current_trial() < params.independent_runs())
-        run(params.nb_evolution_steps());
-}
-
-void Solver_Lan::run(uint32 nb_generations) {
-    StartUp();
-    play_trial(nb_generations);
-}
-
-void Solver_Lan::run(const Population& pop, uint32 nb_generations) {
-    StartUp(pop);
-    play_trial(nb_generations);
-}
+// Processes started in the same second still draw different numbers.
+long Solver_Lan::clock_seed() const { return Solver::clock_seed() + mypid + 1; }
 
 void Solver_Lan::play_trial(uint32 nb_generations) {
     if (mypid != 0) {
@@ -75,15 +60,6 @@ void Solver_Lan::finish_trial() {
         _link->finish_island_trial();
 }
 
-// Every process builds the population, process 0 too, so that all draw the
-// same way; a run that cannot start is a fatal error on all of them alike.
-void Solver_Lan::StartUp() {
-    params.check_runnable();
-    Population pop(problem, params);
-    pop.initialize();
-    StartUp(pop);
-}
-
 void Solver_Lan::StartUp(const Population& pop) {
     params.check_runnable();
     // A coordinator alone would wait for reports that never come.
@@ -93,36 +69,16 @@ void Solver_Lan::StartUp(const Population& pop) {
 
     final_phase = false;
     acum_evaluations = 0;
-
-    start_trial = _used_time();
-    start_global = total_time_spent;
-
     _end_trial = false;
 
-    current_trial(current_trial() + 1);
-    current_iteration(0);
-
-    time_spent_in_trial = 0.0f;
-
-    best_cost_trial(-problem.direction() * infinity());
-    worst_cost_trial(-1 * best_cost_trial());
-    best_solution_trial(Solution(problem));
+    begin_trial_figures();
     iteration_best_found_in_trial(0);
-    time_best_found_trial(0.0f);
     time_spent_trial(0.0f);
-    _feasible_trial.clear();
 
     if (mypid == 0)
         return;
 
-    current_population = pop;
-    current_population.evaluate_parents();
-
-    take_population_figures();
-
-    RefreshState();
-    RefreshCfgState();
-    note_feasible_parents();
+    begin_population(pop);
 
     send_local_state_to(mypid);
 
@@ -301,18 +257,12 @@ void Solver_Lan::check_for_refresh_global_state() {
 
     iteration_best_found_in_trial(acum_evaluations / (_netstream.pnumber() - 1));
 
+    const Direction d = problem.direction();
     const double b = best_cost_trial();
-    bool betterG = false;
-    switch (problem.direction()) {
-    case minimize:
-        betterG = global_best_cost() > b ||
-                  (global_best_cost() == b && time_best_found() >= time_best_found_trial());
-        break;
-    case maximize:
-        betterG = b > global_best_cost() ||
-                  (global_best_cost() == b && time_best_found() >= time_best_found_trial());
-        break;
-    }
+    const bool betterG =
+        better(d, b, global_best_cost()) ||
+        (known_direction(d) && global_best_cost() == b &&
+         time_best_found() >= time_best_found_trial());
     if (betterG)
         iteration_best_found(iteration_best_found_in_trial());
 

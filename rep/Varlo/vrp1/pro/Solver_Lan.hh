@@ -32,12 +32,13 @@ protected:
     Feasible_Best _reported_feasible;
     Solution _reported_solution;
 
+    void play_trial(uint32 nb_generations) override;
+    long clock_seed() const override;
+
 private:
     // Non-blocking sends and the end-of-trial hand-over, beside _netstream.
     std::unique_ptr<Island_Link> _link;
 
-    // The part of a trial after StartUp, the same for both run overloads.
-    void play_trial(uint32 nb_generations);
     // Completes every exchange of the trial before its closing barrier.
     void finish_trial();
     // Process 0: the stop order to every island; the trial is in its final phase.
@@ -56,10 +57,7 @@ public:
     int pid() const override;
     NetStream& netstream();
 
-    void run() override;
-    void run(uint32 nb_generations) override;
-    void run(const Population& pop, uint32 nb_generations) override;
-    void StartUp() override;
+    using Solver::StartUp;
     void StartUp(const Population& pop) override;
     void DoStep() override;
 
