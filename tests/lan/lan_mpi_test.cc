@@ -12,6 +12,7 @@
 #include "Quorra/netstream.hh"
 #include "Varlo.hh"
 #include "pro/Island_Link.hh"
+#include "pro/Ring.hh"
 
 using namespace Varlo;
 
@@ -220,20 +221,20 @@ TEST(LanCounts, MigrantCountsPastThirtyTwoBitsAreHandedOverWhole) {
     NetStream& stream = g_solver->netstream();
     Island_Link link(stream);
     link.begin_trial();
-    const Island_Link::message_count before = 3000000000LL;
-    link.count_from(before);
+    const Trial_Handover::message_count before = 3000000000LL;
+    link.handover().count_from(before);
     const int pid = stream.my_pid();
     if (pid == 0) {
         link.finish_coordinator_trial(false);
         return;
     }
     const Solution migrant(*g_problem);
-    link.send_migrant(migrant, Island_Link::successor(pid, stream.pnumber()));
-    link.send_migrant(migrant, Island_Link::successor(pid, stream.pnumber()));
+    link.channel().send_migrant(migrant, ring_successor(pid, stream.pnumber()));
+    link.channel().send_migrant(migrant, ring_successor(pid, stream.pnumber()));
     link.finish_island_trial();
-    const Island_Link::message_count expected = before + 2 * migrant.dimension();
-    EXPECT_EQ(link.migrant_messages_sent(), expected);
-    EXPECT_EQ(link.migrant_messages_received(), expected);
+    const Trial_Handover::message_count expected = before + 2 * migrant.dimension();
+    EXPECT_EQ(link.handover().migrant_messages_sent(), expected);
+    EXPECT_EQ(link.handover().migrant_messages_received(), expected);
 }
 
 // The replacement rule, on the successor of island 1: one immigrant of known
@@ -281,7 +282,9 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
     NetStream& stream = g_solver->netstream();
     const int pid = g_solver->pid();
     const int nb_proc = stream.pnumber();
-    const int receiver = Island_Link::successor(1, nb_proc);
+    const int receiver = ring_successor(1, nb_proc);
+    // Every process opens its link here: the constructor is collective.
+    Island_Link link(stream);
     // Reception only: at generation 3 no emigrant leaves with rate 2.
     set_migration("0 2 1 0 0 0 0");
     MPI_Barrier(MPI_COMM_WORLD);
@@ -297,7 +300,7 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
     Solution expected(*g_problem);
     if (pid == 1) {
         expected = immigrant_for(base, c.immigrant);
-        Island_Link::of(stream).send_migrant(expected, receiver);
+        link.channel().send_migrant(expected, receiver);
         // Tell another receiver which tour to look for.
         if (receiver != 1)
             MPI_Send(&expected.pos(0), expected.dimension(), MPI_INT, receiver, 7, MPI_COMM_WORLD);
@@ -308,9 +311,9 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
                      MPI_STATUS_IGNORE);
         // The whole migrant must be there before the step looks, or it would
         // leave it for a later generation.
-        while (!Island_Link::of(stream).migrant_whole(expected.dimension())) {
+        while (!link.channel().migrant_whole(expected.dimension())) {
         }
-        g_params->pool().inter_operator(0).execute(pop, 3, stream, false, 1);
+        g_params->pool().inter_operator(0).execute(pop, 3, link.channel(), false, 1);
         int replaced = 0;
         for (int i = 0; i < pop.parents().size(); i++) {
             bool same = true;
@@ -319,10 +322,10 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
             replaced += same ? 1 : 0;
         }
         EXPECT_EQ(replaced, c.replaces ? 1 : 0);
-        EXPECT_EQ(Island_Link::of(stream).migrant_waiting(1), false);
+        EXPECT_EQ(link.channel().migrant_waiting(1), false);
     }
     if (pid == 1)
-        Island_Link::of(stream).complete_sends();
+        link.pool().complete();
     MPI_Barrier(MPI_COMM_WORLD);
 }
 

@@ -18,7 +18,7 @@
 #include "Varlo.hh"
 #include "driver/ResultsFile.hh"
 #include "driver/RunFiles.hh"
-#include "pro/Island_Link.hh"
+#include "pro/Hosts.hh"
 
 using namespace Varlo;
 
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     if (rank == 0)
         warn_if_demand_exceeds_slots(pbm);
-    memory_shared_by(Island_Link::processes_on_this_host(MPI_COMM_WORLD));
+    memory_shared_by(processes_on_this_host(MPI_COMM_WORLD));
     ResultsFile table;
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);

@@ -93,12 +93,12 @@ void Solver_Lan::DoStep() {
 
     // Only process 0 sends packets to an island, and only stop orders.
     _netstream << set_source(0);
-    if (_link->take_stop_order())
+    if (_link->stops().take())
         final_phase = true;
 
-    current_population.interchange(current_iteration(), _netstream);
+    current_population.interchange(current_iteration(), _link->channel());
     // A synchronous exchange may have given up on a stop order that came meanwhile.
-    if (_link->stopped())
+    if (_link->stops().stopped())
         final_phase = true;
 
     take_population_figures();
@@ -119,7 +119,7 @@ void Solver_Lan::DoStep() {
     _userstat.update(*this);
 }
 
-bool Solver_Lan::share_outcome(bool ok) { return _link->share_outcome(ok); }
+bool Solver_Lan::share_outcome(bool ok) { return _link->handover().share_outcome(ok); }
 
 // Packed by the link rather than in a section of the stream: a section opened
 // to write would fetch a waiting stop order into the stream's buffer, where
@@ -129,36 +129,36 @@ void Solver_Lan::send_local_state_to(int _mypid) {
     const Solution trial_best = best_solution_trial();
     const Solution current_best = current_best_solution();
 
-    _link->begin_packet();
-    _link->pack(_mypid);
-    _link->pack(current_trial());
-    _link->pack(static_cast<unsigned int>(current_iteration()));
-    _link->pack(best_cost_trial());
-    _link->pack(trial_best);
-    _link->pack(iteration_best_found_in_trial());
-    _link->pack(time_best_found_trial());
-    _link->pack(worst_cost_trial());
-    _link->pack(current_best_cost());
-    _link->pack(current_best);
-    _link->pack(current_worst_cost());
-    _link->pack(current_average_cost());
-    _link->pack(current_standard_deviation());
+    _link->packets().begin();
+    _link->packets().pack(_mypid);
+    _link->packets().pack(current_trial());
+    _link->packets().pack(static_cast<unsigned int>(current_iteration()));
+    _link->packets().pack(best_cost_trial());
+    _link->packets().pack(trial_best);
+    _link->packets().pack(iteration_best_found_in_trial());
+    _link->packets().pack(time_best_found_trial());
+    _link->packets().pack(worst_cost_trial());
+    _link->packets().pack(current_best_cost());
+    _link->packets().pack(current_best);
+    _link->packets().pack(current_worst_cost());
+    _link->packets().pack(current_average_cost());
+    _link->packets().pack(current_standard_deviation());
     if (_control != nullptr)
         pack_feasible();
-    _link->send_packet(0);
+    _link->packets().send(0);
 }
 
 // After the thirteen fields, only in runs with a control: the sender's own
 // number (the first field is -1 in a final report), a stop request it has
 // seen, and its feasible best.
 void Solver_Lan::pack_feasible() {
-    _link->pack(mypid);
-    _link->pack(Run_Control::stop_signal());
-    _link->pack(_feasible_trial.found() ? 1 : 0);
-    _link->pack(_feasible_trial.fitness());
-    _link->pack(_feasible_trial.solution());
-    _link->pack(static_cast<unsigned int>(_feasible_trial.generation()));
-    _link->pack(_feasible_trial.time());
+    _link->packets().pack(mypid);
+    _link->packets().pack(Run_Control::stop_signal());
+    _link->packets().pack(_feasible_trial.found() ? 1 : 0);
+    _link->packets().pack(_feasible_trial.fitness());
+    _link->packets().pack(_feasible_trial.solution());
+    _link->packets().pack(static_cast<unsigned int>(_feasible_trial.generation()));
+    _link->packets().pack(_feasible_trial.time());
 }
 
 void Solver_Lan::unpack_feasible() {
@@ -181,7 +181,7 @@ void Solver_Lan::send_stop_orders() {
     const Solution stop_order(problem);
     for (int i = 1; i < _netstream.pnumber(); i++) {
         _netstream << set_target(i);
-        _link->send_stop_order(stop_order, i);
+        _link->stops().send(stop_order, i);
     }
     final_phase = true;
 }
@@ -201,7 +201,7 @@ int Solver_Lan::receive_local_state() {
     int source = any_source;
     _netstream << get_source(&source);
     // The stream's wait(packed), through the link, which keeps the stop orders moving.
-    _link->await_packet(source);
+    _link->pool().await_message(source, packed, Backoff::idle());
     _netstream << pack_begin;
     _netstream >> received_pid >> _current_trial >> _current_iteration >> _best_cost_trial >>
         _best_solution_trial >> _iteration_best_found_in_trial >> _time_best_found_in_trial >>
@@ -280,7 +280,7 @@ void Solver_Lan::reset() {
     // The hand-over has taken everything owed; this only guards against
     // anything a broken peer might still have sent.
     if (mypid != 0)
-        _link->discard_waiting();
+        _link->handover().discard_waiting();
     trial_barrier();
 }
 
