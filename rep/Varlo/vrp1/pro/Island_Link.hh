@@ -53,6 +53,8 @@ public:
 
 private:
     static MPI_Comm duplicate(MPI_Comm comm);
+    // Both public constructors: with a hand-over communicator, or MPI_COMM_NULL.
+    Island_Link(NetStream& stream, MPI_Comm control);
 
     MPI_Comm _control; // the hand-over's; MPI_COMM_NULL without one
     Send_Pool _pool;
