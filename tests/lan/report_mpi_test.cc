@@ -48,15 +48,15 @@ TEST(StateReport, EveryFieldArrivesAsPacked) {
         microseconds time_best = 2.25f;
         double best = 1.5, worst = -3.75, current = 4.125, current_worst = 5.5, average = 6.75,
                deviation = 7.875;
-        Outgoing_State_Report report{sender, trial,     generation,   best,    trial_best,
-                                     iteration_best, time_best, worst, current, current_best,
+        Outgoing_State_Report report{sender,         trial,     generation, best,    trial_best,
+                                     iteration_best, time_best, worst,      current, current_best,
                                      current_worst,  average,   deviation};
         int reporter = 1, signal = 15, found = 1;
         double fitness = 9999.0625;
         unsigned int found_generation = 17;
         microseconds found_time = 8.5f;
-        Outgoing_Feasible_Report feasible{reporter,         signal,    found, fitness,
-                                          current_best,     found_generation, found_time};
+        Outgoing_Feasible_Report feasible{reporter,     signal,           found,     fitness,
+                                          current_best, found_generation, found_time};
         link.packets().begin();
         pack_fields(link.packets(), report);
         pack_fields(link.packets(), feasible);
@@ -120,8 +120,8 @@ TEST(StateReport, DescriptionVisitsEachFieldOnce) {
     State_Report report{i1, u1, u2, d[0], a, u3, f1, d[1], d[2], b, d[3], d[4], d[5]};
     std::vector<const void*> seen;
     report.each_field([&seen](const auto& field) { seen.push_back(&field); });
-    const std::vector<const void*> order = {&i1,  &u1, &u2,  &d[0], &a,    &u3,  &f1,
-                                            &d[1], &d[2], &b, &d[3], &d[4], &d[5]};
+    const std::vector<const void*> order = {&i1,   &u1,   &u2, &d[0], &a,    &u3,  &f1,
+                                            &d[1], &d[2], &b,  &d[3], &d[4], &d[5]};
     EXPECT_EQ(seen, order);
 
     int i2 = 0, i3 = 0;

@@ -3,7 +3,6 @@
 
 #include "pro/Ring.hh"
 
-
 namespace {
 
 struct RingCase {

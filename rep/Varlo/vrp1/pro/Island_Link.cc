@@ -14,11 +14,12 @@ MPI_Comm Island_Link::duplicate(MPI_Comm comm) {
 Island_Link::Island_Link(NetStream& stream)
     : Island_Link(stream, duplicate(stream.get_communicator())) {}
 
-Island_Link::Island_Link(NetStream& stream, Without_Handover) : Island_Link(stream, MPI_COMM_NULL) {}
+Island_Link::Island_Link(NetStream& stream, Without_Handover)
+    : Island_Link(stream, MPI_COMM_NULL) {}
 
 Island_Link::Island_Link(NetStream& stream, MPI_Comm control)
-    : _control(control), _pool(stream.get_communicator()), _packets(_pool),
-      _stops(_pool, _packets), _handover(_pool, control, stream.my_pid(), stream.pnumber()),
+    : _control(control), _pool(stream.get_communicator()), _packets(_pool), _stops(_pool, _packets),
+      _handover(_pool, control, stream.my_pid(), stream.pnumber()),
       _channel(stream, _pool, _stops, _handover) {
     if (control != MPI_COMM_NULL)
         _alignment.reset(new Shutdown_Alignment(control));

@@ -135,9 +135,9 @@ void Lan_Coordinator::close_trial_figures() {
 
     const Direction d = s.problem.direction();
     const double b = s.best_cost_trial();
-    const bool betterG = better(d, b, s.global_best_cost()) ||
-                         (known_direction(d) && s.global_best_cost() == b &&
-                          s.time_best_found() >= s.time_best_found_trial());
+    const bool betterG =
+        better(d, b, s.global_best_cost()) || (known_direction(d) && s.global_best_cost() == b &&
+                                               s.time_best_found() >= s.time_best_found_trial());
     if (betterG)
         s.iteration_best_found(s.iteration_best_found_in_trial());
 

@@ -81,13 +81,19 @@ void Lan_Island::send_report(int pid) {
     double current_worst_cost = s.current_worst_cost();
     double current_average_cost = s.current_average_cost();
     double current_deviation = s.current_standard_deviation();
-    Outgoing_State_Report report{pid,           trial,
-                        generation,    best_cost_trial,
-                        trial_best,    iteration_best,
-                        time_best,     worst_cost_trial,
-                        current_best_cost, current_best,
-                        current_worst_cost, current_average_cost,
-                        current_deviation};
+    Outgoing_State_Report report{pid,
+                                 trial,
+                                 generation,
+                                 best_cost_trial,
+                                 trial_best,
+                                 iteration_best,
+                                 time_best,
+                                 worst_cost_trial,
+                                 current_best_cost,
+                                 current_best,
+                                 current_worst_cost,
+                                 current_average_cost,
+                                 current_deviation};
 
     Packet_Writer& packets = _link.packets();
     packets.begin();
@@ -100,7 +106,7 @@ void Lan_Island::send_report(int pid) {
         double fitness = best.fitness();
         unsigned int best_generation = static_cast<unsigned int>(best.generation());
         microseconds time = best.time();
-        Outgoing_Feasible_Report feasible{reporter,      signal,          found, fitness,
+        Outgoing_Feasible_Report feasible{reporter,        signal,          found, fitness,
                                           best.solution(), best_generation, time};
         pack_fields(packets, feasible);
     }

@@ -12,8 +12,8 @@ namespace Varlo {
 
 Migrant_Channel::Migrant_Channel(NetStream& stream, Send_Pool& pool, Stop_Orders& stops,
                                  Trial_Handover& handover)
-    : _stream(stream), _pool(pool), _stops(stops), _handover(handover),
-      _mypid(stream.my_pid()), _nb_proc(stream.pnumber()) {}
+    : _stream(stream), _pool(pool), _stops(stops), _handover(handover), _mypid(stream.my_pid()),
+      _nb_proc(stream.pnumber()) {}
 
 void Migrant_Channel::progress() { _pool.progress(); }
 
@@ -39,8 +39,7 @@ void Migrant_Channel::send_migrant(const Solution& sol, int to) {
         tour[i] = sol.pos(i);
     // One message per entry, posted in tour order: MPI keeps that order.
     for (int i = 0; i < entries; i++)
-        MPI_CHECKED(
-            MPI_Isend(&tour[i], 1, MPI_INT, to, regular, _pool.comm(), &slot->requests[i]));
+        MPI_CHECKED(MPI_Isend(&tour[i], 1, MPI_INT, to, regular, _pool.comm(), &slot->requests[i]));
     _pool.post(std::move(slot));
     _handover.note_sent(entries);
 }

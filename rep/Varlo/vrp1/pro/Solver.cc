@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -141,7 +141,6 @@ Solver::Solver(const Problem& pbm, const SetUpParams& setup)
     time_best_found(0.0f);
     crossover_probability(zeros);
     mutation_probability(zeros);
-
 
     migration_rate(0);
     migration_size(0);
@@ -410,8 +409,8 @@ void Solver::KeepHistory(const Solution& best_sol, const double best, const doub
     const microseconds time_global = time_best_found();
 
     const bool known = known_direction(d);
-    const bool betterT = better(d, best, best_trial) ||
-                         (known && best == best_trial && time_trial > time_in_trial);
+    const bool betterT =
+        better(d, best, best_trial) || (known && best == best_trial && time_trial > time_in_trial);
     const bool worseT = better(d, worst_trial, worst);
     const bool betterG = better(d, best, best_global) ||
                          (known && best == best_global && time_global > time_in_trial);

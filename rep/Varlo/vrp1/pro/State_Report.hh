@@ -17,19 +17,19 @@ class Solution;
 // (`Sol` a Solution); each_field is the one description that both packing
 // and unpacking follow.
 template <class Sol> struct State_Report_Of {
-    int& pid;                       // the sender's number; -1 in its final report
-    unsigned int& trial;            // current_trial()
-    unsigned int& generation;       // current_iteration()
-    double& best_cost_trial;        // best_cost_trial()
-    Sol& best_solution_trial;       // best_solution_trial()
-    unsigned int& iteration_best;   // iteration_best_found_in_trial()
-    microseconds& time_best;        // time_best_found_trial()
-    double& worst_cost_trial;       // worst_cost_trial()
-    double& current_best_cost;      // current_best_cost()
-    Sol& current_best;              // current_best_solution()
-    double& current_worst_cost;     // current_worst_cost()
-    double& current_average_cost;   // current_average_cost()
-    double& current_deviation;      // current_standard_deviation()
+    int& pid;                     // the sender's number; -1 in its final report
+    unsigned int& trial;          // current_trial()
+    unsigned int& generation;     // current_iteration()
+    double& best_cost_trial;      // best_cost_trial()
+    Sol& best_solution_trial;     // best_solution_trial()
+    unsigned int& iteration_best; // iteration_best_found_in_trial()
+    microseconds& time_best;      // time_best_found_trial()
+    double& worst_cost_trial;     // worst_cost_trial()
+    double& current_best_cost;    // current_best_cost()
+    Sol& current_best;            // current_best_solution()
+    double& current_worst_cost;   // current_worst_cost()
+    double& current_average_cost; // current_average_cost()
+    double& current_deviation;    // current_standard_deviation()
 
     template <class Visit> void each_field(Visit visit) {
         visit(pid);

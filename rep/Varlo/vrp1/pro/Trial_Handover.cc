@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Quorra/netstream.hh"
-#include "pro/Ring.hh"
 #include "pro/Mpi_Checked.hh"
+#include "pro/Ring.hh"
 
 namespace Varlo {
 
@@ -44,16 +44,15 @@ void Trial_Handover::poll_tally() {
     if (_tally_known || _control == MPI_COMM_NULL)
         return;
     int pending = 0;
-    MPI_CHECKED(MPI_Iprobe(ring_predecessor(_mypid, _nb_proc), tally_tag, _control,
-                           &pending, MPI_STATUS_IGNORE));
+    MPI_CHECKED(MPI_Iprobe(ring_predecessor(_mypid, _nb_proc), tally_tag, _control, &pending,
+                           MPI_STATUS_IGNORE));
     if (pending)
         receive_tally();
 }
 
 void Trial_Handover::receive_tally() {
-    MPI_CHECKED(MPI_Recv(&_predecessor_tally, 1, tally_type,
-                         ring_predecessor(_mypid, _nb_proc), tally_tag, _control,
-                         MPI_STATUS_IGNORE));
+    MPI_CHECKED(MPI_Recv(&_predecessor_tally, 1, tally_type, ring_predecessor(_mypid, _nb_proc),
+                         tally_tag, _control, MPI_STATUS_IGNORE));
     _tally_known = true;
 }
 
