@@ -243,6 +243,7 @@ struct ReplacementCase {
     const char* name;
     int immigrant; // compared with the parents: -1 worse, 0 as good, 1 better
     bool replaces;
+    bool through_stream; // the step given only a stream, not the solver's channel
 };
 
 void PrintTo(const ReplacementCase& c, std::ostream* os) { *os << c.name; }
@@ -309,11 +310,19 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
         if (receiver != 1)
             MPI_Recv(&expected.pos(0), expected.dimension(), MPI_INT, 1, 7, MPI_COMM_WORLD,
                      MPI_STATUS_IGNORE);
-        // The whole migrant must be there before the step looks, or it would
-        // leave it for a later generation.
-        while (!link.channel().migrant_whole(expected.dimension())) {
+        const Inter_Operator& migration = g_params->pool().inter_operator(0);
+        if (c.through_stream) {
+            // A step given only a stream reads a migrant once its first entry is there.
+            while (!link.pool().queued(1, regular)) {
+            }
+            migration.execute(pop, 3, stream, false, 1);
+        } else {
+            // The whole migrant must be there before the step looks, or it
+            // would leave it for a later generation.
+            while (!link.channel().migrant_whole(expected.dimension())) {
+            }
+            migration.execute(pop, 3, link.channel(), false, 1);
         }
-        g_params->pool().inter_operator(0).execute(pop, 3, link.channel(), false, 1);
         int replaced = 0;
         for (int i = 0; i < pop.parents().size(); i++) {
             bool same = true;
@@ -330,9 +339,12 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MigrationReplacement,
-                         ::testing::Values(ReplacementCase{"Worse", -1, false},
-                                           ReplacementCase{"Equal", 0, true},
-                                           ReplacementCase{"Better", 1, true}),
+                         ::testing::Values(ReplacementCase{"Worse", -1, false, false},
+                                           ReplacementCase{"Equal", 0, true, false},
+                                           ReplacementCase{"Better", 1, true, false},
+                                           ReplacementCase{"WorseThroughStream", -1, false, true},
+                                           ReplacementCase{"EqualThroughStream", 0, true, true},
+                                           ReplacementCase{"BetterThroughStream", 1, true, true}),
                          [](const ::testing::TestParamInfo<ReplacementCase>& info) {
                              return info.param.name;
                          });

@@ -55,8 +55,10 @@ class Migration : public Inter_Operator {
 public:
     explicit Migration(Direction dir);
     ~Migration() override;
-    // Given only a stream, it exchanges through a link of its own, whose
-    // sends complete before it returns and which keeps nothing for later.
+    // Given only a stream, it exchanges through a link of this step alone,
+    // whose sends complete before it returns and which keeps nothing for
+    // later: as with the stream, a migrant is read once its first entry is
+    // there, and a sender beyond the pool's room waits for its own sends.
     void execute(Population& pop, uint32 current_generation, NetStream& _netstream,
                  bool synchronized, unsigned int check_asynchronous) const override;
     void execute(Population& pop, uint32 current_generation, Migrant_Channel& channel,

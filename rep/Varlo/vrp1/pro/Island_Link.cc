@@ -20,7 +20,8 @@ Island_Link::Island_Link(NetStream& stream, Without_Handover)
 Island_Link::Island_Link(NetStream& stream, MPI_Comm control)
     : _control(control), _pool(stream.get_communicator()), _packets(_pool), _stops(_pool, _packets),
       _handover(_pool, control, stream.my_pid(), stream.pnumber()),
-      _channel(stream, _pool, _stops, _handover) {
+      _channel(stream, _pool, _stops, _handover,
+               control != MPI_COMM_NULL ? Migrant_Channel::whole_run : Migrant_Channel::one_step) {
     if (control != MPI_COMM_NULL)
         _alignment.reset(new Shutdown_Alignment(control));
 }

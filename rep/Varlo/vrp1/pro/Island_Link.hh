@@ -28,7 +28,8 @@ public:
     // process of the group opens its link at the same point.
     explicit Island_Link(NetStream& stream);
     // A link of this process alone, for a migration step that is given only
-    // a stream: it sends the same way but does no hand-over and no alignment.
+    // a stream: it sends the same way but does no hand-over and no
+    // alignment, and its channel lasts one step (Migrant_Channel::one_step).
     struct Without_Handover {};
     Island_Link(NetStream& stream, Without_Handover);
     // Frees the communicator, if MPI is still running.

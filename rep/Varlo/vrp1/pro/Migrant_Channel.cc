@@ -11,13 +11,16 @@
 namespace Varlo {
 
 Migrant_Channel::Migrant_Channel(NetStream& stream, Send_Pool& pool, Stop_Orders& stops,
-                                 Trial_Handover& handover)
+                                 Trial_Handover& handover, Span span)
     : _stream(stream), _pool(pool), _stops(stops), _handover(handover), _mypid(stream.my_pid()),
-      _nb_proc(stream.pnumber()) {}
+      _nb_proc(stream.pnumber()), _span(span) {}
 
 void Migrant_Channel::progress() { _pool.progress(); }
 
 bool Migrant_Channel::absorb_migrants() {
+    // Entries kept past the step would be lost with it.
+    if (_span == one_step)
+        return false;
     const int from = ring_predecessor(_mypid, _nb_proc);
     bool took = false;
     while (_pool.queued(from, regular)) {
@@ -52,6 +55,8 @@ bool Migrant_Channel::migrant_waiting(int from) {
 // them, which it does only while the sender calls MPI: reading a migrant as
 // soon as its first entry shows would wait for the sender's next call.
 bool Migrant_Channel::migrant_whole(std::size_t entries) {
+    if (_span == one_step)
+        return migrant_waiting(ring_predecessor(_mypid, _nb_proc));
     absorb_migrants();
     return _backlog.size() >= entries;
 }

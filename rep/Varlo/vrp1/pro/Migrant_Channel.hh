@@ -29,8 +29,15 @@ public:
         predecessor_done // the predecessor has ended its trial and owes nothing more
     };
 
+    // How long the channel lives. A channel of the whole run keeps migrant
+    // entries that arrive before their migrant is read; a channel of one
+    // migration step cannot, so it takes entries in only to read them at
+    // once, as the stream does: a migrant is read as soon as its first entry
+    // is there, waiting for the rest.
+    enum Span { one_step, whole_run };
+
     Migrant_Channel(NetStream& stream, Send_Pool& pool, Stop_Orders& stops,
-                    Trial_Handover& handover);
+                    Trial_Handover& handover, Span span);
     Migrant_Channel(const Migrant_Channel&) = delete;
     Migrant_Channel& operator=(const Migrant_Channel&) = delete;
 
@@ -48,7 +55,8 @@ public:
     bool migrant_waiting(int from);
     // Non-blocking: takes in what the predecessor's migrants have delivered
     // so far and tells whether a whole migrant of `entries` entries is here,
-    // so that reading it will not wait for the rest.
+    // so that reading it will not wait for the rest (for a one-step channel:
+    // whether its first entry is).
     bool migrant_whole(std::size_t entries);
     // Blocks until a migrant from `from` is there, but gives up as soon as
     // the stop order arrives or `from` is known to have sent its last one.
@@ -69,6 +77,7 @@ private:
     Trial_Handover& _handover;
     int _mypid;
     int _nb_proc;
+    Span _span;
     std::deque<int> _backlog; // migrant entries taken in while waiting to send
 };
 
