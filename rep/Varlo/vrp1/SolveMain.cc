@@ -289,7 +289,8 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Outp
     if (g_rank == 0)
         control.observer(&progress);
     solver.control(&control);
-    seed_generators(process_seed(run.seed, g_rank));
+    const std::uint64_t run_seed = run.seed;
+    solver.seed([run_seed](int rank) { seed_generators(process_seed(run_seed, rank)); });
 
     const int signal = run_trials(solver, options.trials, generations, progress, out, run);
     int status = 0;
