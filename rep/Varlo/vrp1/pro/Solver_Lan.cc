@@ -279,13 +279,13 @@ void Solver_Lan::check_for_refresh_global_state() {
             nb_finalized_processes++;
             acum_evaluations += _iteration_best_found_in_trial;
         }
-        if (_control != nullptr)
-            follow_control();
-
         if (nb_finalized_processes == static_cast<unsigned int>(nb_proc - 1))
             _end_trial = true;
 
         current_iteration(_current_iteration);
+        // After the sender's generation is back: the control's stagnation counts from it.
+        if (_control != nullptr)
+            follow_control();
 
         measure_trial_time();
 
