@@ -135,11 +135,18 @@ bool Run_Record::open(std::string& error) {
 }
 
 bool Run_Record::take_best(const Feasible_Best& best) {
-    if (!best.found() || (_has_plan && best.fitness() == _plan_fitness))
+    // An equal plan found earlier replaces the record: the record's origin
+    // tells the plans apart.
+    if (!best.found() || (_has_plan && best.fitness() == _plan_fitness &&
+                          best.trial() == _plan_trial && best.generation() == _plan_generation &&
+                          best.island() == _plan_island))
         return false;
     _has_plan = true;
     _plan_saved = false;
     _plan_fitness = best.fitness();
+    _plan_trial = best.trial();
+    _plan_generation = best.generation();
+    _plan_island = best.island();
     _plan_text = sol_text(plan_of(best.solution()), _settings.integral);
     return true;
 }

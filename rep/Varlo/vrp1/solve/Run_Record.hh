@@ -73,6 +73,9 @@ private:
     Trial_Table _table;
     bool _has_plan;
     double _plan_fitness;
+    unsigned int _plan_trial = 0;
+    unsigned long _plan_generation = 0;
+    int _plan_island = 0;
     std::string _plan_text;
     bool _plan_saved;
     bool _dirty;
