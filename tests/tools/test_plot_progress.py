@@ -64,12 +64,13 @@ class Points(ToolTest):
 
     @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is not installed")
     def test_png(self):
-        with tempfile.TemporaryDirectory() as d:
-            out = os.path.join(d, "p.png")
-            result = self.run_tool(out, stdin=LOG)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(out, "rb") as f:
-                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        for name, text in (("log", LOG), ("table", CSV)):
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                out = os.path.join(d, "p.png")
+                result = self.run_tool(out, stdin=text)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
 
 if __name__ == "__main__":
