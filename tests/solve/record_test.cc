@@ -112,8 +112,8 @@ TEST_F(Scratch, AtomicWriteOnAFullDiskLeavesTheOldFileUntouched) {
         const rlimit limit = {16, 16};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
-        const bool written = Varlo::write_file_atomically(
-            path("plan.sol"), std::string(4096, 'x'), error);
+        const bool written =
+            Varlo::write_file_atomically(path("plan.sol"), std::string(4096, 'x'), error);
         _exit(!written && error.find("too large") != std::string::npos ? 0 : 1);
     }
     int status = 0;
@@ -150,7 +150,8 @@ TEST_F(PlanOfHalves, ReadPlanTakesEveryCustomerOnceAndNamesTheFault) {
         {"Duplicated", "Route #1: 1 2 3\nRoute #2: 4 5 6 2\n",
          "line 2: customer 2 is visited twice (routes 1 and 2)"},
         {"DepotIsNoCustomer", "Route #1: 0 1 2 3 4 5 6\n", "line 1: customer 0 is not in"},
-        {"BeyondTheInstance", "Route #1: 1 2 3 4 5 6 7\n", "customer 7 is not in the instance (1..6)"},
+        {"BeyondTheInstance", "Route #1: 1 2 3 4 5 6 7\n",
+         "customer 7 is not in the instance (1..6)"},
         {"NotANumber", "Route #1: 1 2 x\n", "line 1: 'x' is not a customer number"},
         {"StrangeLine", "Route #1: 1 2 3 4 5 6\nVehicles 2\n", "line 2: neither"},
         {"Empty", "", "customer 1 is in no route"},
@@ -208,9 +209,14 @@ TEST_F(PlanOfHalves, StagnationEndsATrialNGenerationsAfterTheLastImprovement) {
         bool ends;
     };
     const Case cases[] = {
-        {0, true, 0, 4000000000u, false}, {10, true, 5, 14, false}, {10, true, 5, 15, true},
-        {10, false, 0, 9, false},         {10, false, 0, 10, true}, {1, true, 7, 7, false},
-        {1, true, 7, 8, true},            {10, true, 20, 3, false}, // a record from ahead
+        {0, true, 0, 4000000000u, false},
+        {10, true, 5, 14, false},
+        {10, true, 5, 15, true},
+        {10, false, 0, 9, false},
+        {10, false, 0, 10, true},
+        {1, true, 7, 7, false},
+        {1, true, 7, 8, true},
+        {10, true, 20, 3, false}, // a record from ahead
     };
     for (const Case& c : cases) {
         Feasible_Best best(pbm);
@@ -249,7 +255,12 @@ TEST(TrialStatistics, OverTheFeasibleTrialsOnly) {
          {row(1, true, 2, 1), row(2, true, 4, 1), row(3, true, 4, 1), row(4, true, 4, 1),
           row(5, true, 5, 1), row(6, false, 0, 9), row(7, true, 5, 1), row(8, true, 7, 1),
           row(9, true, 9, 5)},
-         8, 2, 5, 2.138089935299395, 9, 1.5},
+         8,
+         2,
+         5,
+         2.138089935299395,
+         9,
+         1.5},
     };
     for (const Case& c : cases) {
         const Varlo::Trial_Statistics s = Varlo::statistics_of(c.rows);

@@ -110,8 +110,7 @@ std::string statistics_line(const Trial_Statistics& s, bool integral) {
 }
 
 Run_Record::Run_Record(const Settings& settings)
-    : _settings(settings), _has_plan(false), _plan_fitness(0.0), _plan_saved(false),
-      _dirty(false),
+    : _settings(settings), _has_plan(false), _plan_fitness(0.0), _plan_saved(false), _dirty(false),
       _last_save(Clock::now() - std::chrono::hours(1)) {}
 
 bool Run_Record::open(std::string& error) {
@@ -137,9 +136,9 @@ bool Run_Record::open(std::string& error) {
 bool Run_Record::take_best(const Feasible_Best& best) {
     // An equal plan found earlier replaces the record: the record's origin
     // tells the plans apart.
-    if (!best.found() || (_has_plan && best.fitness() == _plan_fitness &&
-                          best.trial() == _plan_trial && best.generation() == _plan_generation &&
-                          best.island() == _plan_island))
+    if (!best.found() ||
+        (_has_plan && best.fitness() == _plan_fitness && best.trial() == _plan_trial &&
+         best.generation() == _plan_generation && best.island() == _plan_island))
         return false;
     _has_plan = true;
     _plan_saved = false;
@@ -186,8 +185,7 @@ bool Run_Record::save(const Feasible_Best& best, std::string& error) {
         error = _settings.csv + ": cannot write the per-trial table (" + why + ")";
         return false;
     }
-    if (!_settings.json.empty() &&
-        !write_file_atomically(_settings.json, json_text(best), why)) {
+    if (!_settings.json.empty() && !write_file_atomically(_settings.json, json_text(best), why)) {
         error = _settings.json + ": cannot write the run's document (" + why + ")";
         return false;
     }
