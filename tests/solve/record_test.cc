@@ -161,8 +161,9 @@ TEST_F(PlanOfHalves, ReadPlanTakesEveryCustomerOnceAndNamesTheFault) {
         std::string error;
         const bool ok = Varlo::read_plan(c.text, pbm.nCustomers(), plan, error);
         EXPECT_EQ(ok, c.error[0] == '\0') << c.name << ": " << error;
-        if (!ok)
+        if (!ok) {
             EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        }
     }
 }
 

@@ -188,8 +188,9 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
         EXPECT_EQ(rows[i][0], std::to_string(i + 1));
         const bool last = i + 1 == rows.size();
         EXPECT_EQ(rows[i][9], last ? "interrupted" : "finished");
-        if (!last)
+        if (!last) {
             EXPECT_FALSE(rows[i][2].empty());
+        }
     }
     EXPECT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
     EXPECT_EQ(dir.read("best.sol"), dir.out());
