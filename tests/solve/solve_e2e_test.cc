@@ -448,6 +448,11 @@ assert doc["best"]["cost"] == min(costs)
 )");
     EXPECT_EQ(RunDir::sh("cd '" + dir.dir() + "' && python3 check.py > check.txt 2>&1"), 0)
         << dir.read("check.txt");
+    // The summary's statistics need no file.
+    ASSERT_EQ(solve("CMT01.vrp --config small.cfg --generations 10 --trials 2 --best-known 1"), 0)
+        << dir.err();
+    EXPECT_NE(dir.err().find("vrp-solve: 2 trials, 2 feasible: best "), std::string::npos)
+        << dir.err();
 }
 
 // Standard output is the answer: a full one is an error, the file is kept.

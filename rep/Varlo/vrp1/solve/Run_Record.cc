@@ -155,10 +155,10 @@ bool Run_Record::save_due() const {
 }
 
 void Run_Record::update(const Feasible_Best& best, const Trial_Table::Row& row, bool now) {
-    if (keeps_rows()) {
-        _table.put(row);
+    // Kept for the statistics even when no file takes them.
+    _table.put(row);
+    if (keeps_rows())
         _dirty = true;
-    }
     if (!now && !save_due())
         return;
     if (take_best(best))

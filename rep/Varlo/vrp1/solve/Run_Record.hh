@@ -51,6 +51,7 @@ public:
     // (naming the file) when one cannot.
     bool open(std::string& error);
 
+    // Whether a file takes the rows.
     bool keeps_rows() const { return !_settings.csv.empty() || !_settings.json.empty(); }
     const std::vector<Trial_Table::Row>& rows() const { return _table.rows(); }
 
