@@ -161,6 +161,9 @@ void Run_Record::update(const Feasible_Best& best, const Trial_Table::Row& row, 
         _dirty = true;
     if (!now && !save_due())
         return;
+    // A look that finds nothing new also waits its interval: the plan's
+    // text is not rebuilt at every generation.
+    _last_save = Clock::now();
     if (take_best(best))
         _dirty = true;
     if (!_dirty)

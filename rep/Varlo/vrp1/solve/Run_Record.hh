@@ -55,7 +55,7 @@ public:
     bool keeps_rows() const { return !_settings.csv.empty() || !_settings.json.empty(); }
     const std::vector<Trial_Table::Row>& rows() const { return _table.rows(); }
 
-    // Whether the interval since the last save has passed.
+    // Whether the interval since the last save (or look for news) has passed.
     bool save_due() const;
     // The current state of the run: the run's feasible best and the current
     // trial's row (marked interrupted until it is finished). Saves when the
