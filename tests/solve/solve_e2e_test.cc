@@ -176,8 +176,9 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
                                         "--trials 50 --csv runs.csv --sol best.sol --quiet "
                                         "--best-known 1",
                                         3, "TERM", 2);
-    // Every process ends with 143; MPICH's launcher, itself signalled, was
-    // seen to report 0 instead on a heavily loaded machine (1 run in about 6).
+    // Every process ends with 143; MPICH's launcher, once it has passed a
+    // signal on, records 0 for a random subset of the processes and reports
+    // 0 when that subset is all of them (README).
     EXPECT_TRUE(status == 143 || status == 0) << status;
     ASSERT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
     // The finished trials with their plans, then the one the signal cut short.
