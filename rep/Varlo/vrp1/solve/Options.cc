@@ -165,7 +165,10 @@ Parse_Outcome parse_options(int argc, const char* const* argv, Solve_Options& op
                    "Cost line of a .sol beside the instance, else the file's numeric "
                    "COMMENT or header value)")
         ->type_name("COST");
-    app.add_option("--sol", o.sol, "write the best feasible plan to FILE")->type_name("FILE");
+    app.add_option("--sol", o.sol,
+                   "the best feasible plan, replaced whole as it improves (at most about once "
+                   "a second) and at the end")
+        ->type_name("FILE");
     app.add_option("--csv", o.csv, "write one row per trial to FILE")->type_name("FILE");
     app.add_option("--json", o.json,
                    "write the settings, the rows, the statistics and the best plan to FILE")
