@@ -286,6 +286,7 @@ TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
     ASSERT_TRUE(Varlo::load_instance(std::string(VRP_TEST_DATA) + "/vrplib/halves.vrp",
                                      Problem::Rounding::none, pbm, info, error));
     put("best.sol", "stale\n");
+    put("run.json", "stale\n");
     Varlo::Run_Record::Settings files;
     files.sol = path("best.sol");
     files.csv = path("runs.csv");
@@ -293,7 +294,7 @@ TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
     files.json_settings = "\"seed\": 3";
     Varlo::Run_Record record(files);
     ASSERT_TRUE(record.open(error)) << error;
-    EXPECT_EQ(read_file(path("best.sol")), ""); // removed
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"runs.csv"}); // the old ones removed
     Feasible_Best best(pbm);
     record.update(best, row(1, false, 0, 0), true);
     EXPECT_EQ(names_in(dir).size(), 2u) << "no plan yet: the table and the document only";

@@ -119,9 +119,12 @@ bool Run_Record::open(std::string& error) {
         error = _settings.csv + ": cannot write the per-trial table";
         return false;
     }
-    if (!_settings.json.empty() && !can_write_beside(_settings.json, why)) {
-        error = _settings.json + ": cannot write the run's document (" + why + ")";
-        return false;
+    if (!_settings.json.empty()) {
+        if (!can_write_beside(_settings.json, why)) {
+            error = _settings.json + ": cannot write the run's document (" + why + ")";
+            return false;
+        }
+        std::remove(_settings.json.c_str());
     }
     if (!_settings.sol.empty()) {
         if (!can_write_beside(_settings.sol, why)) {

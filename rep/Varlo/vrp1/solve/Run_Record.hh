@@ -46,8 +46,9 @@ public:
 
     explicit Run_Record(const Settings& settings);
 
-    // Checks that every file can be written and removes an old --sol, so
-    // that a stale plan is never taken for this run's. False and `error`
+    // Checks that every file can be written, replaces the table with its
+    // header and removes an old --sol and --json, so that a stale result is
+    // never taken for this run's. False and `error`
     // (naming the file) when one cannot.
     bool open(std::string& error);
 
