@@ -172,8 +172,10 @@ void Run_Record::update(const Feasible_Best& best, const Trial_Table::Row& row, 
     if (!_dirty)
         return;
     std::string error;
-    if (!save(best, error))
-        std::fprintf(stderr, "vrp-solve: warning: %s\n", error.c_str());
+    if (!save(best, error) && !_warned) {
+        std::fprintf(stderr, "vrp-solve: warning: %s; the old file is kept\n", error.c_str());
+        _warned = true;
+    }
 }
 
 bool Run_Record::save(const Feasible_Best& best, std::string& error) {

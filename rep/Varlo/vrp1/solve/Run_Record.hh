@@ -81,6 +81,7 @@ private:
     std::string _plan_text;
     bool _plan_saved;
     bool _dirty;
+    bool _warned = false; // a failed save while the run goes is reported once
     Clock::time_point _last_save;
 
     // Takes the best when it differs from the saved one.
