@@ -178,26 +178,28 @@ void Run_Record::update(const Feasible_Best& best, const Trial_Table::Row& row, 
     }
 }
 
+// Every file is tried; the first failure is the one reported.
 bool Run_Record::save(const Feasible_Best& best, std::string& error) {
     _last_save = Clock::now();
     _dirty = false;
+    bool ok = true;
+    auto failed = [&](const std::string& file, const char* what, const std::string& why) {
+        if (ok)
+            error = file + ": cannot write " + what + " (" + why + ")";
+        ok = false;
+    };
     std::string why;
     if (!_settings.sol.empty() && _has_plan && !_plan_saved) {
-        if (!write_file_atomically(_settings.sol, _plan_text, why)) {
-            error = _settings.sol + ": cannot write the solution file (" + why + ")";
-            return false;
-        }
-        _plan_saved = true;
+        if (write_file_atomically(_settings.sol, _plan_text, why))
+            _plan_saved = true;
+        else
+            failed(_settings.sol, "the solution file", why);
     }
-    if (!_settings.csv.empty() && !_table.save(why)) {
-        error = _settings.csv + ": cannot write the per-trial table (" + why + ")";
-        return false;
-    }
-    if (!_settings.json.empty() && !write_file_atomically(_settings.json, json_text(best), why)) {
-        error = _settings.json + ": cannot write the run's document (" + why + ")";
-        return false;
-    }
-    return true;
+    if (!_settings.csv.empty() && !_table.save(why))
+        failed(_settings.csv, "the per-trial table", why);
+    if (!_settings.json.empty() && !write_file_atomically(_settings.json, json_text(best), why))
+        failed(_settings.json, "the run's document", why);
+    return ok;
 }
 
 bool Run_Record::finish(const Feasible_Best& best, std::string& error) {
