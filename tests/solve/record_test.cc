@@ -324,4 +324,29 @@ TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
         << error;
 }
 
+// A file that cannot be saved (here its name taken by a directory after the
+// start) is the error reported, and the other files are saved all the same.
+TEST_F(Scratch, RunRecordSavesTheOthersWhenOneFails) {
+    Varlo::Instance_Info info;
+    Problem pbm;
+    std::string error;
+    ASSERT_TRUE(Varlo::load_instance(std::string(VRP_TEST_DATA) + "/vrplib/halves.vrp",
+                                     Problem::Rounding::none, pbm, info, error));
+    Varlo::Run_Record::Settings files;
+    files.sol = path("best.sol");
+    files.csv = path("runs.csv");
+    files.json = path("run.json");
+    files.json_settings = "\"seed\": 3";
+    Varlo::Run_Record record(files);
+    ASSERT_TRUE(record.open(error)) << error;
+    ASSERT_EQ(mkdir(path("best.sol").c_str(), 0755), 0);
+    Feasible_Best best(pbm);
+    best.offer(Solution(pbm), 1.0, 1, 3, 0.0f, 0, maximize);
+    record.update(best, row(1, true, 70, 0.5), false);
+    EXPECT_FALSE(record.finish(best, error));
+    EXPECT_NE(error.find("best.sol: cannot write the solution file"), std::string::npos) << error;
+    EXPECT_NE(read_file(path("runs.csv")).find("\n1,0,70,"), std::string::npos);
+    EXPECT_EQ(read_file(path("run.json")), record.json_text(best));
+}
+
 } // namespace
