@@ -458,10 +458,13 @@ assert doc["best"]["cost"] == min(costs)
 
 // Standard output is the answer: a full one is an error, the file is kept.
 TEST_F(SolveRun, FailedStandardOutputIsAnError) {
-    for (const char* redirect : {"> /dev/full", ">&-"}) {
-        const int status = RunDir::sh("cd '" + dir.dir() + "' && '" VRP_SOLVE
-                                      "' halves.vrp --generations 5 --quiet --sol best.sol " +
-                                      redirect + " 2> err.txt");
+    // Full, closed, and a pipe whose reader has gone (':' ends at once).
+    for (const char* redirect : {"> /dev/full", ">&-", "| :"}) {
+        RunDir::sh("cd '" + dir.dir() + "' && { '" VRP_SOLVE
+                   "' halves.vrp --generations 5 --quiet --sol best.sol 2> err.txt; "
+                   "echo $? > status.txt; } " +
+                   redirect);
+        const int status = std::atoi(dir.read("status.txt").c_str());
         EXPECT_EQ(status, 4) << redirect << ": " << dir.err();
         EXPECT_NE(dir.err().find("error: standard output: "), std::string::npos) << dir.err();
         EXPECT_EQ(vrp_check("halves.vrp", "best.sol"), 0) << dir.read("check.txt");

@@ -84,6 +84,9 @@ void install_signal_handlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A reader of standard output that has gone is a failed write (status
+    // 4, with a message), not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Route slots: the option, else the file's fleet, else room to spare.
