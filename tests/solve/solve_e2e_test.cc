@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -336,11 +337,13 @@ INSTANTIATE_TEST_SUITE_P(Table, SolveRefusal, testing::ValuesIn(refusals),
 // launcher alike.
 TEST_F(SolveRun, SigkillOfEveryProcessLeavesAPlanThatChecks) {
     const int processes[] = {1, 3, 1, 3};
+    // A different moment in every run of the suite; a failure names its delay.
+    std::mt19937 draw(std::random_device{}());
     for (std::size_t k = 0; k < sizeof processes / sizeof processes[0]; k++) {
         const std::string tag = std::to_string(k);
         const std::string launcher =
             processes[k] == 1 ? "" : VRP_MPIEXEC " -n " + std::to_string(processes[k]) + " ";
-        const int delay_ms = std::rand() % 1500;
+        const int delay_ms = static_cast<int>(draw() % 1500);
         std::ostringstream cmd;
         cmd << "cd '" << dir.dir() << "' && { rm -f best.sol; timeout -s KILL 100 " << launcher
             << "'" VRP_SOLVE "' CMT01.vrp --config small.cfg --time-limit 60 --trials 3 "
