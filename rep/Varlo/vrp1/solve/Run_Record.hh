@@ -48,8 +48,8 @@ public:
 
     // Checks that every file can be written, replaces the table with its
     // header and removes an old --sol and --json, so that a stale result is
-    // never taken for this run's. False and `error`
-    // (naming the file) when one cannot.
+    // never taken for this run's. False and `error` (naming the file) when
+    // one cannot.
     bool open(std::string& error);
 
     // Whether a file takes the rows.
