@@ -282,7 +282,8 @@ void run_from_initial(Solver& solver, const Solution& initial, uint32 generation
 int run_trials(Solver& solver, unsigned int trials, uint32 generations, Progress& progress,
                Run_Record& record, const Run_Setting& run, const Solution* initial) {
     for (unsigned int t = 1; t <= trials; t++) {
-        seed_generators(process_seed(trial_seed(run.seed, t), g_rank));
+        const std::uint64_t seed = trial_seed(run.seed, t);
+        solver.seed([seed](int rank) { seed_generators(process_seed(seed, rank)); });
         progress.begin_trial(t);
         if (initial != nullptr)
             run_from_initial(solver, *initial, generations);

@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "pro/Direction.hh"
 #include "pro/Feasible_Best.hh"
 
 namespace Varlo {
@@ -35,7 +36,7 @@ bool Run_Control::trial_must_end(microseconds trial_time, const Feasible_Best& b
     if (_time_limit > 0.0 && static_cast<double>(trial_time) >= _time_limit * 1e6)
         return true;
     if (_has_target && best.found())
-        return d == minimize ? best.fitness() <= _target : best.fitness() >= _target;
+        return at_least_as_good(d, best.fitness(), _target);
     return false;
 }
 
