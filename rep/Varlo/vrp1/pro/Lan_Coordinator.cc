@@ -107,13 +107,13 @@ void Lan_Coordinator::collect_trial() {
             nb_finalized_processes++;
             s.acum_evaluations += s._iteration_best_found_in_trial;
         }
-        if (s._control != nullptr)
-            follow_control();
-
         if (nb_finalized_processes == static_cast<unsigned int>(nb_proc - 1))
             s._end_trial = true;
 
         s.current_iteration(s._current_iteration);
+        // After the sender's generation is back: the control's stagnation counts from it.
+        if (s._control != nullptr)
+            follow_control();
 
         s.measure_trial_time();
 

@@ -12,7 +12,8 @@ volatile std::sig_atomic_t stop_signal_seen = 0;
 } // namespace
 
 Run_Control::Run_Control()
-    : _time_limit(0.0), _has_target(false), _target(0.0), _observer(nullptr) {}
+    : _time_limit(0.0), _has_target(false), _target(0.0), _stagnation(0),
+      _observer(nullptr) {}
 
 void Run_Control::request_stop(int signal) {
     if (stop_signal_seen == 0)
@@ -37,6 +38,16 @@ bool Run_Control::trial_must_end(microseconds trial_time, const Feasible_Best& b
     if (_has_target && best.found())
         return at_least_as_good(d, best.fitness(), _target);
     return false;
+}
+
+bool Run_Control::trial_must_end(microseconds trial_time, const Feasible_Best& best,
+                                 uint32 generation, Direction d) const {
+    if (trial_must_end(trial_time, best, d))
+        return true;
+    if (_stagnation == 0)
+        return false;
+    const uint32 since = best.found() ? best.generation() : 0;
+    return generation >= since && generation - since >= _stagnation;
 }
 
 } // namespace Varlo

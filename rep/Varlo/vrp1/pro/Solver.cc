@@ -569,7 +569,8 @@ void Solver::note_feasible_parents() {
 
 bool Solver::cut_short() const {
     return _control != nullptr &&
-           _control->trial_must_end(_used_time(start_trial), _feasible_trial, problem.direction());
+           _control->trial_must_end(_used_time(start_trial), _feasible_trial, current_iteration(),
+                                    problem.direction());
 }
 
 void Solver::report_progress(int island, uint32 generation) const {

@@ -134,8 +134,8 @@ public:
     virtual void DoStep() = 0;
 
     // The one seeding entry point of the generators every operator draws
-    // from: a driver calls it once, after building the solver and before the
-    // first trial. Without a rule they are seeded from the clock
+    // from: a driver calls it after building the solver and before the
+    // first trial (vrp-solve before every trial, each from its own seed). Without a rule they are seeded from the clock
     // (clock_seed(), into srand48 and srand); a rule seeds them itself,
     // given this process's number.
     using Seed_Rule = std::function<void(int pid)>;
