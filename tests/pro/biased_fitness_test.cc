@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Quorra/random.hh"
 #include "pro/Biased_Fitness.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "req/Problem.hh"
-#include "Quorra/random.hh"
 #include "req/Solution.hh"
 
 using namespace Varlo;
@@ -128,10 +128,10 @@ TEST(BiasedFitness, SurvivorsShareThePlacesBetweenTheKinds) {
         ASSERT_EQ(order.size(), 10u);
         int feasible = 0;
         for (int k = 0; k < c.keep; k++)
-            feasible += std::find(c.infeasible.begin(), c.infeasible.end(), order[k]) ==
-                                c.infeasible.end()
-                            ? 1
-                            : 0;
+            feasible +=
+                std::find(c.infeasible.begin(), c.infeasible.end(), order[k]) == c.infeasible.end()
+                    ? 1
+                    : 0;
         EXPECT_EQ(feasible, c.feasible_kept) << ::testing::PrintToString(c.infeasible);
     }
 }
@@ -154,8 +154,8 @@ struct Island {
         in >> pbm;
         pool.reset(new Operator_Pool(pbm));
         setup.reset(new SetUpParams(*pool));
-        std::istringstream cfg("General\n1\n5\n4\n4\n1\n0\nSelections\n7 2\n8 0\nIntra-Operators\n" +
-                               intra);
+        std::istringstream cfg(
+            "General\n1\n5\n4\n4\n1\n0\nSelections\n7 2\n8 0\nIntra-Operators\n" + intra);
         cfg >> *setup;
     }
 };
