@@ -11,6 +11,7 @@
 #include "Quorra/check.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "req/Neighbour_Lists.hh"
 #include "req/Route_Cost.hh"
 
 namespace Varlo {
@@ -22,45 +23,6 @@ namespace {
 
 // Far below any real travel time, above the rounding noise of a fitness near 1e7.
 const double kImprovement = 1e-6;
-// Each customer's nearest customers, nearest first (ties by number). Built
-// once per instance: a call for the same problem reuses them, and a longer
-// list is built only when a caller asks for more neighbours than it holds.
-// The depot's row of the matrix is kept to tell a different instance that
-// happens to live at the same address.
-class NeighbourLists {
-    const Problem* _owner = nullptr;
-    std::vector<double> _depot_row;
-    int _width = 0;
-    std::vector<int> _near; // row u - 1 holds u's list
-
-public:
-    void ensure(const Problem& pbm, int width) {
-        const int n = pbm.nCustomers();
-        const double* depot = pbm.distance_row(0);
-        const bool same = _owner == &pbm && _depot_row.size() == static_cast<std::size_t>(n) + 1 &&
-                          std::equal(depot, depot + n + 1, _depot_row.begin());
-        if (same && _width >= width)
-            return;
-        _owner = &pbm;
-        _depot_row.assign(depot, depot + n + 1);
-        _width = width;
-        _near.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(width));
-        std::vector<int> others;
-        others.reserve(static_cast<std::size_t>(n));
-        for (int u = 1; u <= n; u++) {
-            const double* row = pbm.distance_row(u);
-            others.clear();
-            for (int v = 1; v <= n; v++)
-                if (v != u)
-                    others.push_back(v);
-            std::partial_sort(
-                others.begin(), others.begin() + width, others.end(),
-                [row](int a, int b) { return row[a] < row[b] || (row[a] == row[b] && a < b); });
-            std::copy(others.begin(), others.begin() + width, _near.begin() + (u - 1) * width);
-        }
-    }
-    const int* of(int u) const { return _near.data() + static_cast<std::size_t>(u - 1) * _width; }
-};
 
 thread_local NeighbourLists neighbour_cache;
 
