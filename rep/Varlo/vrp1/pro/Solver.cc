@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Quorra/check.hh"
+#include "Quorra/deadline.hh"
 #include "Quorra/output.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Run_Control.hh"
@@ -502,8 +503,16 @@ void Solver::note_feasible_parents() {
 
 bool Solver::cut_short() const {
     return _control != nullptr &&
-           _control->trial_must_end(_used_time(start_trial), _feasible_trial, problem.direction());
+           (deadline_passed() || _control->trial_must_end(_used_time(start_trial), _feasible_trial,
+                                                          problem.direction()));
 }
+
+void Solver::arm_deadline() const {
+    if (_control != nullptr && _control->time_limit() > 0.0)
+        set_deadline(_control->time_limit());
+}
+
+void Solver::disarm_deadline() const { clear_deadline(); }
 
 void Solver::report_progress(int island, uint32 generation) const {
     if (_control != nullptr && _control->observer() != nullptr)

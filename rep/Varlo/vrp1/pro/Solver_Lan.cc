@@ -45,11 +45,13 @@ void Solver_Lan::run() {
 }
 
 void Solver_Lan::run(uint32 nb_generations) {
+    arm_deadline();
     StartUp();
     play_trial(nb_generations);
 }
 
 void Solver_Lan::run(const Population& pop, uint32 nb_generations) {
+    arm_deadline();
     StartUp(pop);
     play_trial(nb_generations);
 }
@@ -63,6 +65,7 @@ void Solver_Lan::play_trial(uint32 nb_generations) {
     } else {
         check_for_refresh_global_state();
     }
+    disarm_deadline();
     finish_trial();
     trial_barrier();
     reset();

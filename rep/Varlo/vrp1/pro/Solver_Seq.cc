@@ -26,11 +26,13 @@ void Solver_Seq::run() {
 
 // The stop rules are tested before every generation, the first one included.
 void Solver_Seq::run(uint32 nb_generations) {
+    arm_deadline();
     StartUp();
     play_trial(nb_generations);
 }
 
 void Solver_Seq::run(const Population& pop, uint32 nb_generations) {
+    arm_deadline();
     StartUp(pop);
     play_trial(nb_generations);
 }
@@ -39,6 +41,7 @@ void Solver_Seq::play_trial(uint32 nb_generations) {
     while (current_iteration() < nb_generations && !terminateQ(problem, *this, params) &&
            !cut_short())
         DoStep();
+    disarm_deadline();
 }
 
 // A trial cannot start with an empty population or a refresh interval of 0

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Quorra/check.hh"
+#include "Quorra/deadline.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
 #include "req/Neighbour_Lists.hh"
@@ -114,13 +115,17 @@ public:
 
     // Passes over the customers until one finds no improving move. A pair
     // (u, v) is priced from u's route and v's only, so a pass skips it when
-    // neither route has changed since u was last looked at.
+    // neither route has changed since u was last looked at. A trial's
+    // deadline ends it early, with every move taken so far kept.
     void descend(const NeighbourLists& lists, int width) {
         std::fill(_tested.begin(), _tested.begin() + _n + 1, -1);
+        Deadline_Watch deadline(std::max(1, 8192 / std::max(1, width)));
         bool first_pass = true, improved = true;
         while (improved) {
             improved = false;
             for (int k = 0; k < _n; k++) {
+                if (deadline.passed())
+                    return;
                 const int u = _order[k];
                 const int last = _tested[u];
                 _tested[u] = _moves;
@@ -560,7 +565,7 @@ void Local_Search::improve(Solution& sol) const {
     const Problem& pbm = sol.pbm();
     const int n = pbm.nCustomers();
     const int slots = static_cast<int>(sol.dimension()) - n + 1;
-    if (n < 1 || slots < 1)
+    if (n < 1 || slots < 1 || deadline_passed())
         return;
     const int width = std::min(_neighbours, n - 1);
     neighbour_cache.ensure(pbm, width);
