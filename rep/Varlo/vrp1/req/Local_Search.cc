@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "Quorra/check.hh"
@@ -64,8 +65,12 @@ public:
             static_cast<std::size_t>(slots) * static_cast<std::size_t>(_stride);
         const std::size_t points = static_cast<std::size_t>(n) + 1;
         const std::size_t entries = static_cast<std::size_t>(n + slots - 1);
-        if (_cells.size() < cells)
-            _cells.resize(cells);
+        if (_cell_count < cells) {
+            // Left uninitialised: each route writes only the cells it holds,
+            // so the memory in use grows with n, not with n x slots.
+            _cells.reset(new Cell[cells]);
+            _cell_count = cells;
+        }
         if (_routes.size() < static_cast<std::size_t>(slots)) {
             _routes.resize(static_cast<std::size_t>(slots));
             _separators.resize(static_cast<std::size_t>(slots));
@@ -179,7 +184,8 @@ private:
     const int* _demand = nullptr;
     Route_Cost _rules;
     int _n = 0, _slots = 0, _stride = 0;
-    std::vector<Cell> _cells;
+    std::unique_ptr<Cell[]> _cells;
+    std::size_t _cell_count = 0;
     std::vector<Route> _routes;
     std::vector<int> _separators;
     std::vector<Place> _place;        // by customer
@@ -189,8 +195,8 @@ private:
     int _moves = 0;
     int _emptied_at = -1; // the move that last emptied a route
 
-    Cell* cells(int r) { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
-    const Cell* cells(int r) const { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
+    Cell* cells(int r) { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
+    const Cell* cells(int r) const { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
     double d(int a, int b) const { return _pbm->distance_row(a)[b]; }
     static bool improves(double change) { return change < -kImprovement; }
 
