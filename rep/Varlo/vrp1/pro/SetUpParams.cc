@@ -129,9 +129,9 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
         case intra_operators: {
             // An unknown number is refused before anything is created, so no
             // null operator ever reaches the pool.
-            if (op > 7) {
+            if (op > 8) {
                 char condition[64];
-                std::snprintf(condition, sizeof(condition), "op<=7 (op=%d)", op);
+                std::snprintf(condition, sizeof(condition), "op<=8 (op=%d)", op);
                 fatal_condition("Varlo.pro", reader_operation, condition);
             }
             Intra_Operator* created = Intra_Operator::create(op);

@@ -26,9 +26,9 @@ static_assert(sizeof(microseconds) == 4, "times are stored in 4 bytes");
 static_assert(sizeof(double) == 8, "costs are stored in 8 bytes");
 
 const unsigned long nb_probabilities = 5;
-// Four crossovers beyond PMX 1 and the mutation, and the two operators that
+// Four crossovers beyond PMX 1 and the mutation, and the three operators that
 // work on routes.
-const unsigned int nb_user_ops = 6;
+const unsigned int nb_user_ops = 7;
 
 // Reads a value that was zeroed first: a variable holding fewer bytes leaves
 // the rest zero, one holding more is cut to the destination.

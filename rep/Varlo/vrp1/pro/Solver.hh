@@ -62,7 +62,7 @@ protected:
     State_Vble _time_best_found;
     State_Vble _crossover_probability;
     State_Vble _mutation_probability;
-    State_Vble _user_op_probability[6];
+    State_Vble _user_op_probability[7];
     State_Vble _migration_rate;
     State_Vble _migration_size;
     State_Vble _migration_selection_1;

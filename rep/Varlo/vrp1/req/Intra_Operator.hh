@@ -14,7 +14,8 @@ namespace Varlo {
 
 // An operator that changes solutions inside one population, created by number:
 // 0 Crossover_PMX1, 1 Mutation, 2 Crossover_PMX2, 3 Crossover_OX,
-// 4 Crossover_CX, 5 Crossover_ER, 6 Route_Split, 7 Local_Search.
+// 4 Crossover_CX, 5 Crossover_ER, 6 Route_Split, 7 Local_Search,
+// 8 Route_Decomposition.
 class Intra_Operator {
 protected:
     unsigned int _number_operator;
@@ -80,7 +81,7 @@ public:
     unsigned int number_operator() const { return _number_operator; }
 
     // A new operator of the class with that number, owned by the caller;
-    // null for a number above 7.
+    // null for a number above 8.
     static Intra_Operator* create(const unsigned int _number_op);
 
     virtual void execute(Rarray<Solution*>& sols) const = 0;
@@ -96,7 +97,7 @@ public:
 // "<printed name> Probability: <p>", no line break; nothing for an unknown number.
 std::ostream& operator<<(std::ostream& os, const Intra_Operator& intra);
 
-// Printed name and state-variable name of operator `number`; null above 7.
+// Printed name and state-variable name of operator `number`; null above 8.
 const char* intra_operator_name(unsigned int number);
 const char* intra_operator_state_name(unsigned int number);
 

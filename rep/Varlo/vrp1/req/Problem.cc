@@ -273,6 +273,28 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
     genDistances(x, y, rounding == Rounding::nearest_integer);
 }
 
+void Problem::build_part(const Problem& whole, const std::vector<int>& points) {
+    QUORRA_CHECK("Varlo.req", !points.empty() && points[0] == 0 && &whole != this);
+    const int n = static_cast<int>(points.size()) - 1;
+    take_figures(n, whole._capacity, whole._maxRouteTime, whole._service_time, 0.0);
+    _distance = obtain_matrix(n + 1);
+    _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; i++) {
+        _demand[i] = whole._demand[points[i]];
+        const double* row = whole._distance[points[i]];
+        for (int j = 0; j <= n; j++)
+            _distance[i][j] = row[points[j]];
+    }
+    if (whole.has_coordinates()) {
+        _x.resize(static_cast<std::size_t>(n) + 1);
+        _y.resize(static_cast<std::size_t>(n) + 1);
+        for (int i = 0; i <= n; i++) {
+            _x[i] = whole._x[points[i]];
+            _y[i] = whole._y[points[i]];
+        }
+    }
+}
+
 bool Problem::read(std::istream& is, const char* file_name, std::string& error) {
     char buffer[kLineBuffer];
     int line = 1;

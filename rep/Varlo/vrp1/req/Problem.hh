@@ -111,6 +111,13 @@ public:
                const std::vector<int>& demand, int capacity, double max_route_time,
                int service_time, double best_cost, Rounding rounding);
 
+    // Replaces this instance with the part of `whole` made of its points
+    // `points` (points[0] must be 0, the depot; the others distinct
+    // customers), numbered 0..points.size() - 1 in that order: the same
+    // limits, demands, coordinates and matrix entries; a private matrix, the
+    // default route slots and no best known cost.
+    void build_part(const Problem& whole, const std::vector<int>& points);
+
     friend std::istream& operator>>(std::istream& is, Problem& pbm);
     friend std::ostream& operator<<(std::ostream& os, const Problem& pbm);
 };
