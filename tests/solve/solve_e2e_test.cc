@@ -170,7 +170,7 @@ TEST_F(SolveRun, TimeLimitEndsTheTrialsOnEveryIsland) {
 // bound, with a checked feasible plan. The bound is T + 0.5 s, and a loaded
 // machine gets one second more.
 TEST_F(SolveRun, TimeLimitHoldsWhenOneGenerationTakesLonger) {
-    ASSERT_EQ(RunDir::sh("'" VRP_TOOLS "/gen-large/gen-large' 3000 -o '" + dir.dir() +
+    ASSERT_EQ(RunDir::sh("'" VRP_TOOLS "/gen-large' 3000 -o '" + dir.dir() +
                          "/L3000.vrp'"),
               0);
     for (int processes : {1, 3}) {
