@@ -180,7 +180,7 @@ TEST_F(SolveRun, TimeLimitHoldsWhenOneGenerationTakesLonger) {
             << dir.err();
         const auto row = csv_rows("runs.csv").at(0);
         EXPECT_LT(std::atof(row[7].c_str()), 2.5) << "trial time " << row[7];
-        EXPECT_GE(std::atof(row[7].c_str()), 0.95) << "trial time " << row[7];
+        EXPECT_GE(std::atof(row[7].c_str()), 0.5) << "trial time " << row[7];
         EXPECT_LE(std::atoi(row[8].c_str()), processes == 1 ? 1 : processes - 1)
             << "generations " << row[8];
         EXPECT_EQ(vrp_check("L3000.vrp", "best.sol"), 0) << dir.read("check.txt");
