@@ -106,6 +106,15 @@ const char* range_note(Field f) {
     return f == Field::out_of_range ? " (a value is out of range)" : "";
 }
 
+// Integers below 2^25 in magnitude: differences below 2^26, squares and their
+// sums below 2^53.
+bool small_integers(const std::vector<double>& values) {
+    for (double v : values)
+        if (!(std::fabs(v) < 33554432.0) || v != std::floor(v))
+            return false;
+    return true;
+}
+
 unsigned long next_revision() {
     static unsigned long last = 0;
     return ++last;
@@ -235,10 +244,14 @@ void Problem::genDistances(const std::vector<double>& x, const std::vector<doubl
     _y = y;
     const int first = _block != nullptr ? _block->rank() : 0;
     const int step = _block != nullptr ? _block->size() : 1;
+    // With small integer coordinates every square and every sum of two is an
+    // exact double, which pow gives as well: a product is the same, faster.
+    const bool exact = small_integers(x) && small_integers(y);
     for (int i = first; i < points; i += step)
         for (int j = 0; j < points; j++) {
             const double dx = x[j] - x[i], dy = y[j] - y[i];
-            double d = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
+            double d = exact ? std::sqrt(dx * dx + dy * dy)
+                             : std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
             if (nearest)
                 d = std::floor(d + 0.5);
             _distance[i][j] = d + _service_time;
