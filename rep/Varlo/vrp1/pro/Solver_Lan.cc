@@ -128,6 +128,10 @@ void Solver_Lan::StartUp(const Population& pop) {
     note_feasible_parents();
 
     send_local_state_to(mypid);
+    // The first report carries the first feasible plans to process 0. A large
+    // one moves on only while this process calls MPI, and at ten thousand
+    // customers the first generation makes no call for many seconds.
+    _link->complete_sends();
 
     _stat.update(*this);
     _userstat.update(*this);
