@@ -7,7 +7,7 @@
 
 namespace Varlo {
 
-// Intra operator 8: "8 <repair probability> [<target>]". Its presence gives
+// Intra operator 9: "9 <repair probability> [<target>]". Its presence gives
 // the island penalty weights that aim at `target` (default kDefaultTarget,
 // in (0, 1)) feasible search results (Penalty_Control), and an infeasible
 // offspring is, with the probability, searched once more with weights ten
