@@ -98,7 +98,8 @@ TEST(Vrplib, BestKnownFromTheSolBesideElseFromTheComment) {
     ASSERT_TRUE(
         Varlo::load_instance(vrplib("halves.vrp"), Problem::Rounding::none, pbm, info, error));
     EXPECT_TRUE(info.has_best_known);
-    EXPECT_DOUBLE_EQ(info.best_known, 40.446308);
+    // The plan's cost under the run's distances, not its Cost line (40.446308).
+    EXPECT_NEAR(info.best_known, 40.44630792131011, 1e-12);
     EXPECT_EQ(info.best_known_source, vrplib("halves.sol"));
 
     Scratch s;
@@ -141,7 +142,7 @@ void PrintTo(const Broken& b, std::ostream* os) { *os << b.file; }
 
 const Broken broken_files[] = {
     {"vrplib-no-capacity.vrp", "missing CAPACITY"},
-    {"vrplib-explicit-weights.vrp", "line 5: EDGE_WEIGHT_TYPE EXPLICIT"},
+    {"vrplib-explicit-no-weight-section.vrp", "missing EDGE_WEIGHT_SECTION"},
     {"vrplib-unknown-key.vrp", "line 7: key TIME_WINDOW"},
     {"vrplib-type-cvrptw.vrp", "line 3: TYPE CVRPTW"},
     {"vrplib-two-depots.vrp", "a second depot"},

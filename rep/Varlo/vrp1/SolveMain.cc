@@ -82,18 +82,6 @@ void install_signal_handlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// Route slots: the option, else the file's fleet, else room to spare.
-int route_slots(const Solve_Options& options, const Instance_Info& info, const Problem& pbm) {
-    if (options.vehicles > 0)
-        return options.vehicles;
-    if (info.vehicles > 0)
-        return info.vehicles;
-    const double needed =
-        std::ceil(1.3 * static_cast<double>(pbm.total_demand()) / pbm.capacity()) + 3.0;
-    return needed > Problem::kDefaultRouteSlots ? static_cast<int>(needed)
-                                                : Problem::kDefaultRouteSlots;
-}
-
 void warn_if_no_plan_can_be_feasible(const Problem& pbm) {
     for (int i = 1; i <= pbm.nCustomers(); i++)
         if (pbm.demand(i) > pbm.capacity()) {
@@ -334,13 +322,14 @@ int main(int argc, char** argv) {
 
     Problem pbm;
     Instance_Info info;
-    const Problem::Rounding rounding =
-        options.round_nearest ? Problem::Rounding::nearest_integer : Problem::Rounding::none;
-    if (!load_instance(options.instance, rounding, pbm, info, text))
+    int slots = 0;
+    if (!load_instance(options.instance, options.rounding, pbm, info, text,
+                       !options.has_best_known) ||
+        !choose_route_slots(options.vehicles, info, pbm, slots, text))
         fail(kStatusBadInput, text);
-    pbm.route_slots(route_slots(options, info, pbm));
+    pbm.route_slots(slots);
     Run_Setting run;
-    run.integral = options.round_nearest;
+    run.integral = rounds_to_integers(options.rounding);
     run.has_best_known = options.has_best_known || info.has_best_known;
     run.best_known = options.has_best_known ? options.best_known : info.best_known;
     if (options.has_best_known)
