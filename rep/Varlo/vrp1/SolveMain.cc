@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Quorra/fatal.hh"
+#include "Quorra/memory.hh"
 #include "Quorra/netstream.hh"
 #include "Varlo.hh"
 #include "pro/Run_Control.hh"
@@ -299,6 +300,8 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Outp
 } // namespace
 
 int main(int argc, char** argv) {
+    // Storage that cannot be had is status 255 with message 7, never an abort.
+    end_on_exhausted_memory();
     NetStream::init(argc, argv);
     // From the start: a signal during start-up ends the first trial at once.
     install_signal_handlers();
