@@ -79,10 +79,11 @@ void build_from_vrplib(const Vrplib_Instance& v, Problem::Rounding rounding, Pro
 // cannot describe is refused first.
 bool customer_count_fits_the_file(const std::string& text, const std::string& path,
                                   std::string& error) {
+    const std::string header = text.substr(0, text.find('\n'));
     char* end = nullptr;
     errno = 0;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || n <= 0)
+    const long n = std::strtol(header.c_str(), &end, 10);
+    if (end == header.c_str() || errno == ERANGE || n <= 0)
         return true; // the reader names what is wrong
     if (static_cast<unsigned long>(n) <= text.size() / kShortestCustomerLine)
         return true;
