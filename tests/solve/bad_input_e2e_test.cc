@@ -35,6 +35,8 @@ const Regression regressions[] = {
      "the default route slots"},
     {"CustomersBeyondTheFile", "load_path/customers-2e9.txt",
      "line 1: the header announces 2000000000 customers"},
+    {"RouteTimeMinusInfinity", "load_path/route-time-minus-infinity.txt",
+     "line 1: the maximum route time -inf would make the sums of a plan overflow"},
 };
 
 class SolveRegression : public testing::TestWithParam<Regression> {};

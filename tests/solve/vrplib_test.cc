@@ -370,6 +370,28 @@ TEST_P(RouteSlots, OptionElseFleetElseBoundedDefault) {
 INSTANTIATE_TEST_SUITE_P(Table, RouteSlots, testing::ValuesIn(slots_cases),
                          [](const testing::TestParamInfo<Slots_Case>& i) { return i.param.name; });
 
+// The program's reader takes its header's reals as they come; vrp-solve
+// needs them to keep a plan's sums finite.
+TEST(ProgramsFormatHeader, RealsThatBreakThePlansSumsAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"3 10 -1e308999 0 0", "the maximum route time -inf"},
+        {"3 10 -1e306 0 0", "the maximum route time"},
+        {"3 10 nan 0 0", "the maximum route time nan"},
+        {"3 10 100 0 inf", "the best known cost inf"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream is(std::string(c.first) + "\n0 0\n1 1 1\n2 2 1\n3 3 1\n");
+        Problem pbm;
+        Instance_Info info;
+        std::string error;
+        EXPECT_FALSE(
+            Varlo::load_instance_text(is, "h.txt", Problem::Rounding::none, pbm, info, error))
+            << c.first;
+        EXPECT_NE(error.find(std::string("h.txt: line 1: ") + c.second), std::string::npos)
+            << error;
+    }
+}
+
 TEST(RouteSlotsProgramsFormat, CapacityZeroNeedsTheOption) {
     std::istringstream is("3 0 100 0 0\n0 0\n1 1 1\n2 2 1\n3 3 1\n");
     Problem pbm;

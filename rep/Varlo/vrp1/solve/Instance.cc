@@ -93,6 +93,25 @@ bool customer_count_fits_the_file(const std::string& text, const std::string& pa
     return false;
 }
 
+// The program's reader takes its header's reals as they come (vrp keeps
+// that); a run needs a route-time limit whose excess keeps a plan's sums
+// finite, and a best known cost that is a number.
+bool header_reals_usable(const Problem& pbm, const std::string& path, std::string& error) {
+    const double limit = pbm.maxRouteTime();
+    const double legs = static_cast<double>(pbm.nCustomers()) + Problem::kMaxRouteSlots;
+    if (!std::isfinite(limit * kExcessWeight * legs)) {
+        error = path + ": line 1: the maximum route time " + std::to_string(limit) +
+                " would make the sums of a plan overflow";
+        return false;
+    }
+    if (!std::isfinite(pbm.best_cost())) {
+        error = path + ": line 1: the best known cost " + std::to_string(pbm.best_cost()) +
+                " is not a finite number";
+        return false;
+    }
+    return true;
+}
+
 // A .sol beside the instance: false with `error` when it exists but is no
 // feasible plan of it; `found` false when there is none.
 bool best_known_from_sol(const std::string& sol, const Problem& pbm, bool& found, double& cost,
@@ -260,7 +279,7 @@ bool load_instance_text(std::istream& in, const std::string& path, Problem::Roun
         if (!customer_count_fits_the_file(text, path, error))
             return false;
         std::istringstream is(text);
-        if (!pbm.read(is, path.c_str(), error))
+        if (!pbm.read(is, path.c_str(), error) || !header_reals_usable(pbm, path, error))
             return false;
         info.has_best_known = pbm.best_cost() > 0;
         info.best_known = pbm.best_cost();
