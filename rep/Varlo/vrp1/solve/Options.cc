@@ -180,9 +180,9 @@ Parse_Outcome parse_options(int argc, const char* const* argv, Solve_Options& op
                    "to an integer, one-decimal to the nearest tenth (VRPLIB files only)")
         ->type_name("none|nint|trunc|one-decimal");
     app.add_option("--best-known", raw.best_known,
-                   "best known cost, for the gap and the early stop (default: the "
-                   "Cost line of a .sol beside the instance, else the file's numeric "
-                   "COMMENT or header value)")
+                   "best known cost, for the gap and the early stop (default: the cost "
+                   "under this run's distances of the plan in a .sol beside the "
+                   "instance, else the file's numeric COMMENT or header value)")
         ->type_name("COST");
     app.add_option("--sol", o.sol, "write the best feasible plan to FILE")->type_name("FILE");
     app.add_option("--csv", o.csv, "write one row per trial to FILE")->type_name("FILE");
