@@ -127,6 +127,11 @@ TEST_F(SolverCore, RegistersEveryVariableInOrder) {
     EXPECT_EQ(sc().size(), expected.size());
 }
 
+TEST_F(SolverCore, MirrorsEveryMemberOfTheOperatorFamily) {
+    for (unsigned int n = 0; n < Varlo::intra_operator_count(); n++)
+        EXPECT_NE(sc().find(Varlo::intra_operator_state_name(n)), nullptr) << n;
+}
+
 TEST_F(SolverCore, StoresEachValueInItsShape) {
     const unsigned long solution_bytes = Solution(setting.pbm).size();
     struct Shape {
