@@ -346,9 +346,9 @@ TEST_P(RouteSlots, OptionElseFleetElseBoundedDefault) {
     const Slots_Case& c = GetParam();
     std::ifstream in(vrplib("halves.vrp"));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream spec(c.capacity_and_demand);
+    std::istringstream figures(c.capacity_and_demand);
     std::string capacity, demand;
-    spec >> capacity >> demand;
+    figures >> capacity >> demand;
     text.replace(text.find("CAPACITY : 10"), 13, "CAPACITY : " + capacity);
     text.replace(text.find("\n2 4\n"), 5, "\n2 " + demand + "\n");
     std::istringstream is(text);
