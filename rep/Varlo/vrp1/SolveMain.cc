@@ -406,7 +406,9 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // Every process reads the same instance here: one matrix per host.
     Problem pbm;
+    pbm.share_on_host(true);
     Instance_Info info;
     int slots = 0;
     if (!load_instance(options.instance, options.rounding, pbm, info, text,

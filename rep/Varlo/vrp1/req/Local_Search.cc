@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "Quorra/check.hh"
+#include "Quorra/deadline.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "req/Neighbour_Lists.hh"
 #include "req/Route_Cost.hh"
 
 namespace Varlo {
@@ -22,45 +25,6 @@ namespace {
 
 // Far below any real travel time, above the rounding noise of a fitness near 1e7.
 const double kImprovement = 1e-6;
-// Each customer's nearest customers, nearest first (ties by number). Built
-// once per instance: a call for the same problem reuses them, and a longer
-// list is built only when a caller asks for more neighbours than it holds.
-// The depot's row of the matrix is kept to tell a different instance that
-// happens to live at the same address.
-class NeighbourLists {
-    const Problem* _owner = nullptr;
-    std::vector<double> _depot_row;
-    int _width = 0;
-    std::vector<int> _near; // row u - 1 holds u's list
-
-public:
-    void ensure(const Problem& pbm, int width) {
-        const int n = pbm.nCustomers();
-        const double* depot = pbm.distance_row(0);
-        const bool same = _owner == &pbm && _depot_row.size() == static_cast<std::size_t>(n) + 1 &&
-                          std::equal(depot, depot + n + 1, _depot_row.begin());
-        if (same && _width >= width)
-            return;
-        _owner = &pbm;
-        _depot_row.assign(depot, depot + n + 1);
-        _width = width;
-        _near.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(width));
-        std::vector<int> others;
-        others.reserve(static_cast<std::size_t>(n));
-        for (int u = 1; u <= n; u++) {
-            const double* row = pbm.distance_row(u);
-            others.clear();
-            for (int v = 1; v <= n; v++)
-                if (v != u)
-                    others.push_back(v);
-            std::partial_sort(
-                others.begin(), others.begin() + width, others.end(),
-                [row](int a, int b) { return row[a] < row[b] || (row[a] == row[b] && a < b); });
-            std::copy(others.begin(), others.begin() + width, _near.begin() + (u - 1) * width);
-        }
-    }
-    const int* of(int u) const { return _near.data() + static_cast<std::size_t>(u - 1) * _width; }
-};
 
 thread_local NeighbourLists neighbour_cache;
 
@@ -101,8 +65,12 @@ public:
             static_cast<std::size_t>(slots) * static_cast<std::size_t>(_stride);
         const std::size_t points = static_cast<std::size_t>(n) + 1;
         const std::size_t entries = static_cast<std::size_t>(n + slots - 1);
-        if (_cells.size() < cells)
-            _cells.resize(cells);
+        if (_cell_count < cells) {
+            // Left uninitialised: each route writes only the cells it holds,
+            // so the memory in use grows with n, not with n x slots.
+            _cells.reset(new Cell[cells]);
+            _cell_count = cells;
+        }
         if (_routes.size() < static_cast<std::size_t>(slots)) {
             _routes.resize(static_cast<std::size_t>(slots));
             _separators.resize(static_cast<std::size_t>(slots));
@@ -152,13 +120,17 @@ public:
 
     // Passes over the customers until one finds no improving move. A pair
     // (u, v) is priced from u's route and v's only, so a pass skips it when
-    // neither route has changed since u was last looked at.
+    // neither route has changed since u was last looked at. A trial's
+    // deadline ends it early, with every move taken so far kept.
     void descend(const NeighbourLists& lists, int width) {
         std::fill(_tested.begin(), _tested.begin() + _n + 1, -1);
+        Deadline_Watch deadline(std::max(1, 8192 / std::max(1, width)));
         bool first_pass = true, improved = true;
         while (improved) {
             improved = false;
             for (int k = 0; k < _n; k++) {
+                if (deadline.passed())
+                    return;
                 const int u = _order[k];
                 const int last = _tested[u];
                 _tested[u] = _moves;
@@ -212,7 +184,8 @@ private:
     const int* _demand = nullptr;
     Route_Cost _rules;
     int _n = 0, _slots = 0, _stride = 0;
-    std::vector<Cell> _cells;
+    std::unique_ptr<Cell[]> _cells;
+    std::size_t _cell_count = 0;
     std::vector<Route> _routes;
     std::vector<int> _separators;
     std::vector<Place> _place;        // by customer
@@ -222,8 +195,8 @@ private:
     int _moves = 0;
     int _emptied_at = -1; // the move that last emptied a route
 
-    Cell* cells(int r) { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
-    const Cell* cells(int r) const { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
+    Cell* cells(int r) { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
+    const Cell* cells(int r) const { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
     double d(int a, int b) const { return _pbm->distance_row(a)[b]; }
     static bool improves(double change) { return change < -kImprovement; }
 
@@ -598,7 +571,7 @@ void Local_Search::improve(Solution& sol) const {
     const Problem& pbm = sol.pbm();
     const int n = pbm.nCustomers();
     const int slots = static_cast<int>(sol.dimension()) - n + 1;
-    if (n < 1 || slots < 1)
+    if (n < 1 || slots < 1 || deadline_passed())
         return;
     const int width = std::min(_neighbours, n - 1);
     neighbour_cache.ensure(pbm, width);

@@ -3,10 +3,13 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Quorra/Quorra.hh"
+
+class Host_Block;
 
 namespace Varlo {
 
@@ -24,8 +27,13 @@ private:
     int* _demand;
     int _route_slots;
     unsigned long _revision;
+    std::vector<double> _x, _y;         // the points' coordinates, when built from them
+    std::shared_ptr<Host_Block> _block; // the matrix's block when shared on the host
+    bool _share_on_host;
 
     void genDistances(int* x, int* y);
+    // Row table and block of a new matrix, private or shared as asked.
+    void obtain_distances(int points);
     void release();
     // A new instance's figures, the old data released; matrix and demands follow.
     void take_figures(int n, int capacity, double max_route_time, int service_time,
@@ -70,6 +78,21 @@ public:
     // a value computed from them can tell whether it is still current.
     unsigned long revision() const { return _revision; }
 
+    // From the next read or build on, the matrix lives in one block for all
+    // processes of this host, each of which fills a share of its rows: every
+    // process of MPI_COMM_WORLD must then read or build the same instance at
+    // the same point, and the last copy to go releases the block on all of
+    // them at once (or MPI_Finalize does). The values are those of a private
+    // matrix. Copies share the block.
+    void share_on_host(bool on) { _share_on_host = on; }
+    bool shared_on_host() const { return _block != nullptr; }
+
+    // The points' coordinates, kept when the instance came from coordinates
+    // (point 0 the depot); x(i) and y(i) only while has_coordinates().
+    bool has_coordinates() const { return !_x.empty(); }
+    double x(int i) const { return _x[i]; }
+    double y(int i) const { return _y[i]; }
+
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
     const double* distance_row(int i) const { return _distance[i]; }
     const int* demands() const { return _demand; }
@@ -86,8 +109,8 @@ public:
     static double rounded(double length, Rounding rounding);
     // Replaces this instance with one built from coordinates (point 0 the
     // depot; real values allowed) and demands (demand[0] is taken as 0): each
-    // matrix entry is the Euclidean distance, rounded to the nearest integer
-    // under Rounding::nearest_integer, plus the service time. Route slots
+    // matrix entry is the Euclidean distance, rounded as `rounding` says,
+    // plus the service time. Route slots
     // go back to the default. A matrix too large to hold ends the process
     // with message 7.
     void build(const std::vector<double>& x, const std::vector<double>& y,
@@ -95,10 +118,19 @@ public:
                int service_time, double best_cost, Rounding rounding);
     // The same for any measure of a leg: entry (i, j), i != j, is
     // rounded(length(i, j)) plus the service time; the diagonal is the service
-    // time alone. There are demand.size() - 1 customers.
+    // time alone. There are demand.size() - 1 customers; x and y, when not
+    // empty, are their coordinates, kept for geometry alone.
     using Leg_Length = std::function<double(int i, int j)>;
-    void build(const Leg_Length& length, const std::vector<int>& demand, int capacity,
+    void build(const Leg_Length& length, const std::vector<double>& x,
+               const std::vector<double>& y, const std::vector<int>& demand, int capacity,
                double max_route_time, int service_time, double best_cost, Rounding rounding);
+
+    // Replaces this instance with the part of `whole` made of its points
+    // `points` (points[0] must be 0, the depot; the others distinct
+    // customers), numbered 0..points.size() - 1 in that order: the same
+    // limits, demands, coordinates and matrix entries; a private matrix, the
+    // default route slots and no best known cost.
+    void build_part(const Problem& whole, const std::vector<int>& points);
 
     friend std::istream& operator>>(std::istream& is, Problem& pbm);
     friend std::ostream& operator<<(std::ostream& os, const Problem& pbm);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Quorra/check.hh"
+#include "Quorra/deadline.hh"
 #include "req/Route_Cost.hh"
 
 namespace Varlo {
@@ -239,7 +240,8 @@ int split_limited(Scratch& w, const Pricing& price, int slots) {
     for (int j = 1; j <= n; j++)
         value[j] = kUnreachable;
     int best_k = 1;
-    for (int k = 1; k <= rows; k++) {
+    // Cut short by a trial's deadline, the best plan of the rows done so far.
+    for (int k = 1; k <= rows && !(k > 1 && deadline_passed()); k++) {
         double* to = value + k * row;
         for (int j = 0; j < k; j++)
             to[j] = kUnreachable;
@@ -301,7 +303,8 @@ void Route_Split::split(Solution& sol) const {
     const int slots = pbm.route_slots();
     int* tour = sol.routes().get_first();
     Scratch& w = scratch;
-    w.size_for(m, slots + 1);
+    // One row of the table unless the plan needs more than K routes.
+    w.size_for(m, 1);
     w.sequence.read(tour, m, pbm);
     QUORRA_CHECK("Varlo.req", w.sequence.n == pbm.nCustomers());
     QUORRA_CHECK("Varlo.req", w.sequence.nb_separators == slots - 1);
@@ -310,8 +313,10 @@ void Route_Split::split(Solution& sol) const {
 
     const Pricing price(w.sequence, pbm);
     int routes = split_unlimited(w, price);
-    if (routes > slots)
+    if (routes > slots) {
+        w.size_for(m, slots + 1);
         routes = split_limited(w, price, slots);
+    }
 
     const double before = sol.fitness();
     std::copy(tour, tour + m, w.original_tour.data());

@@ -59,19 +59,34 @@ Path_Kind kind_of(const std::string& path) {
     return S_ISREG(st.st_mode) ? Path_Kind::regular : Path_Kind::other;
 }
 
-// Point 0 the depot, then the other nodes in node order.
+// Point 0 the depot, then the other nodes in node order. Euclidean legs
+// come from the coordinates as the program's own format does; any other
+// from the file's definition, the coordinates (or display data) kept for
+// geometry when there are some.
 void build_from_vrplib(const Vrplib_Instance& v, Problem::Rounding rounding, Problem& pbm) {
+    const bool coordinates = v.edge_weight != Edge_Weight::explicit_weights || v.has_coordinates;
+    const std::vector<double>& vx = coordinates ? v.x : v.display_x;
+    const std::vector<double>& vy = coordinates ? v.y : v.display_y;
+    const bool geometry = coordinates || v.has_display;
     std::vector<int> node_of{v.depot};
     std::vector<int> demand{0};
-    for (int node = 1; node <= v.dimension; node++) {
-        if (node == v.depot)
-            continue;
-        node_of.push_back(node);
-        demand.push_back(v.demand[node]);
-    }
+    std::vector<double> x, y;
+    for (int node = 1; node <= v.dimension; node++)
+        if (node != v.depot) {
+            node_of.push_back(node);
+            demand.push_back(v.demand[node]);
+        }
+    if (geometry)
+        for (int node : node_of) {
+            x.push_back(vx[node]);
+            y.push_back(vy[node]);
+        }
     const double max_route_time = v.has_distance ? v.distance : kNoRouteTimeLimit;
-    pbm.build([&](int i, int j) { return edge_length(v, node_of[i], node_of[j]); }, demand,
-              v.capacity, max_route_time, v.service_time, 0.0, rounding);
+    if (v.edge_weight == Edge_Weight::euc_2d)
+        pbm.build(x, y, demand, v.capacity, max_route_time, v.service_time, 0.0, rounding);
+    else
+        pbm.build([&](int i, int j) { return edge_length(v, node_of[i], node_of[j]); }, x, y,
+                  demand, v.capacity, max_route_time, v.service_time, 0.0, rounding);
 }
 
 // The program's reader obtains the matrix for the customers its header
