@@ -10,6 +10,7 @@
 namespace {
 
 using Varlo::Parse_Outcome;
+using Varlo::Problem;
 using Varlo::Solve_Options;
 
 Parse_Outcome parse(std::vector<std::string> args, Solve_Options& o, std::string& text) {
@@ -35,8 +36,8 @@ std::vector<Good> good_cases() {
          [](const Solve_Options& o) {
              return o.instance == "a.vrp" && o.config.empty() && !o.has_seed &&
                     o.time_limit == 0.0 && !o.has_generations && o.trials == 1 && o.vehicles == 0 &&
-                    !o.round_nearest && !o.has_best_known && o.sol.empty() && o.csv.empty() &&
-                    o.json.empty() && o.initial.empty() && o.stagnation == 0 &&
+                    o.rounding == Problem::Rounding::none && !o.has_best_known && o.sol.empty() &&
+                    o.csv.empty() && o.json.empty() && o.initial.empty() && o.stagnation == 0 &&
                     o.progress == 1.0 && !o.quiet;
          }},
         {"LargestSeed",
@@ -67,10 +68,16 @@ std::vector<Good> good_cases() {
          [](const Solve_Options& o) { return o.vehicles == 18; }},
         {"RoundNint",
          {"a.vrp", "--round", "nint"},
-         [](const Solve_Options& o) { return o.round_nearest; }},
+         [](const Solve_Options& o) { return o.rounding == Problem::Rounding::nearest_integer; }},
         {"RoundNone",
          {"a.vrp", "--round", "none"},
-         [](const Solve_Options& o) { return !o.round_nearest; }},
+         [](const Solve_Options& o) { return o.rounding == Problem::Rounding::none; }},
+        {"RoundTrunc",
+         {"a.vrp", "--round", "trunc"},
+         [](const Solve_Options& o) { return o.rounding == Problem::Rounding::truncate; }},
+        {"RoundOneDecimal",
+         {"a.vrp", "--round", "one-decimal"},
+         [](const Solve_Options& o) { return o.rounding == Problem::Rounding::one_decimal; }},
         {"BestKnown",
          {"a.vrp", "--best-known", "524.61"},
          [](const Solve_Options& o) { return o.has_best_known && o.best_known == 524.61; }},
@@ -125,6 +132,7 @@ std::vector<Bad> bad_cases() {
         {"ZeroTrials", {"a.vrp", "--trials", "0"}, "--trials: '0'"},
         {"ZeroVehicles", {"a.vrp", "--vehicles", "0"}, "--vehicles: '0'"},
         {"UnknownRounding", {"a.vrp", "--round", "up"}, "--round: 'up'"},
+        {"VehiclesBeyondTheMostRouteSlots", {"a.vrp", "--vehicles", "1000001"}, "--vehicles"},
         {"ZeroBestKnown", {"a.vrp", "--best-known", "0"}, "--best-known: '0'"},
         {"NanBestKnown", {"a.vrp", "--best-known", "nan"}, "--best-known: 'nan'"},
         {"ZeroProgress", {"a.vrp", "--progress", "0"}, "--progress: '0'"},

@@ -270,7 +270,7 @@ TEST_F(SolveRun, BestKnownFromTheSolBesideEndsTheTrialOnceReached) {
                     "--sol best.sol --csv runs.csv"),
               0)
         << dir.err();
-    EXPECT_NE(dir.err().find("best known 40.446308 (halves.sol)"), std::string::npos) << dir.err();
+    EXPECT_NE(dir.err().find("best known 40.4463079213101 (halves.sol)"), std::string::npos) << dir.err();
     const auto row = csv_rows("runs.csv").at(0);
     EXPECT_NEAR(std::atof(row[2].c_str()), 40.446308, 1e-5);
     EXPECT_EQ(row[8], row[5]); // it stopped at the generation that found it

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Quorra/fatal.hh"
+#include "Quorra/memory.hh"
 #include "Quorra/netstream.hh"
 #include "Varlo.hh"
 #include "pro/Run_Control.hh"
@@ -87,18 +88,6 @@ void install_signal_handlers() {
     // A reader of standard output that has gone is a failed write (status
     // 4, with a message), not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-// Route slots: the option, else the file's fleet, else room to spare.
-int route_slots(const Solve_Options& options, const Instance_Info& info, const Problem& pbm) {
-    if (options.vehicles > 0)
-        return options.vehicles;
-    if (info.vehicles > 0)
-        return info.vehicles;
-    const double needed =
-        std::ceil(1.3 * static_cast<double>(pbm.total_demand()) / pbm.capacity()) + 3.0;
-    return needed > Problem::kDefaultRouteSlots ? static_cast<int>(needed)
-                                                : Problem::kDefaultRouteSlots;
 }
 
 void warn_if_no_plan_can_be_feasible(const Problem& pbm) {
@@ -394,6 +383,8 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
 } // namespace
 
 int main(int argc, char** argv) {
+    // Storage that cannot be had is status 255 with message 7, never an abort.
+    end_on_exhausted_memory();
     NetStream::init(argc, argv);
     // From the start: a signal during start-up ends the first trial at once.
     install_signal_handlers();
@@ -419,13 +410,14 @@ int main(int argc, char** argv) {
     Problem pbm;
     pbm.share_on_host(true);
     Instance_Info info;
-    const Problem::Rounding rounding =
-        options.round_nearest ? Problem::Rounding::nearest_integer : Problem::Rounding::none;
-    if (!load_instance(options.instance, rounding, pbm, info, text))
+    int slots = 0;
+    if (!load_instance(options.instance, options.rounding, pbm, info, text,
+                       !options.has_best_known) ||
+        !choose_route_slots(options.vehicles, info, pbm, slots, text))
         fail(kStatusBadInput, text);
-    pbm.route_slots(route_slots(options, info, pbm));
+    pbm.route_slots(slots);
     Run_Setting run;
-    run.integral = options.round_nearest;
+    run.integral = rounds_to_integers(options.rounding);
     run.has_best_known = options.has_best_known || info.has_best_known;
     run.best_known = options.has_best_known ? options.best_known : info.best_known;
     if (options.has_best_known)

@@ -35,7 +35,7 @@ const char* const dashes63 = "--------------------------------------------------
 // cannot be had: with overcommitted memory every single request would succeed
 // and the system would kill the process part way through. What cannot be had
 // even so ends with message 7 at the allocation that fails.
-unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setup) {
+long double population_bytes(const Problem& pbm, const SetUpParams& setup) {
     const long double parents = setup.population_size();
     const long double offspring = setup.population_additional_size();
     // Each solution is three blocks of the allocator, each with its overhead:
@@ -43,11 +43,20 @@ unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setu
     const long double block_overhead = 2 * sizeof(void*);
     const long double each =
         sizeof(Solution*) + sizeof(Solution) + 2.0L * Solution(pbm).size() + 3 * block_overhead;
-    require_memory((2 * parents + offspring) * each + (parents + offspring) * sizeof(individual));
+    return (2 * parents + offspring) * each + (parents + offspring) * sizeof(individual);
+}
+
+unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setup) {
+    require_memory(population_bytes(pbm, setup));
     return setup.population_size();
 }
 
 } // namespace
+
+bool Population::fits_in_memory(const Problem& pbm, const SetUpParams& setup) {
+    const long double reach = memory_within_reach();
+    return reach < 0 || population_bytes(pbm, setup) <= reach;
+}
 
 Population::Population(const Problem& pbm, const SetUpParams& setup)
     : _parents(fitting_population_size(pbm, setup)),

@@ -61,6 +61,9 @@ private:
 public:
     Population(const Problem& pbm, const SetUpParams& setup);
     Population(const Population&) = delete;
+    // Whether the solutions of one population of these sizes are within this
+    // process's reach; the constructor ends the process with message 7 otherwise.
+    static bool fits_in_memory(const Problem& pbm, const SetUpParams& setup);
     ~Population();
 
     // Copies the parents' content only.

@@ -1,7 +1,14 @@
 #include "pro/Solver_Lan.hh"
 
+#include <mpi.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "Quorra/Messages.hh"
 #include "Quorra/check.hh"
 #include "Quorra/fatal.hh"
+#include "Quorra/memory.hh"
 #include "Quorra/output.hh"
 #include "pro/Island_Link.hh"
 #include "pro/Lan_Coordinator.hh"
@@ -11,8 +18,34 @@
 
 namespace Varlo {
 
+namespace {
+
+// Populations beyond reach are refused on every process alike, and each
+// process says so before any of them ends: the launcher ends the others as
+// soon as one has gone, and one that was slower to get here would be ended
+// before its message. Without the message passing running, the
+// population's own check refuses alone.
+const Problem& populations_checked_together(const Problem& pbm, const SetUpParams& setup) {
+    int started = 0, ended = 0;
+    MPI_Initialized(&started);
+    MPI_Finalized(&ended);
+    if (!started || ended)
+        return pbm;
+    int fits = Population::fits_in_memory(pbm, setup) ? 1 : 0, everywhere = 0;
+    MPI_Allreduce(&fits, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    if (everywhere)
+        return pbm;
+    print_message(7);
+    std::cout.flush();
+    MPI_Barrier(MPI_COMM_WORLD);
+    NetStream::finalize();
+    std::exit(-1);
+}
+
+} // namespace
+
 Solver_Lan::Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv)
-    : Solver(pbm, setup), _netstream(), mypid(0), _current_trial(0), _current_iteration(0),
+    : Solver(populations_checked_together(pbm, setup), setup), _netstream(), mypid(0), _current_trial(0), _current_iteration(0),
       _best_cost_trial(-pbm.direction() * infinity()), _best_solution_trial(pbm),
       _worst_cost_trial(pbm.direction() * infinity()), _time_best_found_in_trial(0.0f),
       _iteration_best_found_in_trial(0), final_phase(false), acum_evaluations(0), _reporter(0),

@@ -201,7 +201,8 @@ bool Problem::operator==(const Problem& pbm) const {
 bool Problem::operator!=(const Problem& pbm) const { return !(*this == pbm); }
 
 void Problem::route_slots(int slots) {
-    QUORRA_CHECK("Varlo.req", slots >= 1);
+    QUORRA_CHECK("Varlo.req", slots >= 1 && slots <= kMaxRouteSlots);
+    QUORRA_CHECK("Varlo.req", _nCustomers <= INT_MAX - slots);
     _route_slots = slots;
 }
 
@@ -220,7 +221,18 @@ void Problem::genDistances(int* x, int* y) {
     // Every int is a double, and so is every difference of two: the matrix is
     // the one the coordinates give as doubles.
     const std::size_t points = static_cast<std::size_t>(_nCustomers) + 1;
-    genDistances(std::vector<double>(x, x + points), std::vector<double>(y, y + points), false);
+    genDistances(std::vector<double>(x, x + points), std::vector<double>(y, y + points),
+                 Rounding::none);
+}
+
+double Problem::rounded(double length, Rounding rounding) {
+    switch (rounding) {
+    case Rounding::nearest_integer: return std::floor(length + 0.5);
+    case Rounding::truncate: return std::floor(length);
+    case Rounding::one_decimal: return std::floor(length * 10.0 + 0.5) / 10.0;
+    case Rounding::none: break;
+    }
+    return length;
 }
 
 void Problem::obtain_distances(int points) {
@@ -238,7 +250,7 @@ void Problem::obtain_distances(int points) {
 
 // A shared matrix is filled by the host's processes in turn, row by row.
 void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
-                           bool nearest) {
+                           Rounding rounding) {
     const int points = _nCustomers + 1;
     _x = x;
     _y = y;
@@ -250,11 +262,9 @@ void Problem::genDistances(const std::vector<double>& x, const std::vector<doubl
     for (int i = first; i < points; i += step)
         for (int j = 0; j < points; j++) {
             const double dx = x[j] - x[i], dy = y[j] - y[i];
-            double d = exact ? std::sqrt(dx * dx + dy * dy)
-                             : std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
-            if (nearest)
-                d = std::floor(d + 0.5);
-            _distance[i][j] = d + _service_time;
+            const double d = exact ? std::sqrt(dx * dx + dy * dy)
+                                   : std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
+            _distance[i][j] = rounded(d, rounding) + _service_time;
         }
     if (_block != nullptr)
         _block->written();
@@ -283,7 +293,31 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
         _demand[i] = demand[i];
-    genDistances(x, y, rounding == Rounding::nearest_integer);
+    genDistances(x, y, rounding);
+}
+
+void Problem::build(const Leg_Length& length, const std::vector<double>& x,
+                    const std::vector<double>& y, const std::vector<int>& demand, int capacity,
+                    double max_route_time, int service_time, double best_cost, Rounding rounding) {
+    QUORRA_CHECK("Varlo.req", !demand.empty() && x.size() == y.size() &&
+                                  (x.empty() || x.size() == demand.size()));
+    const int n = static_cast<int>(demand.size()) - 1;
+    check_instance_size(n);
+    take_figures(n, capacity, max_route_time, service_time, best_cost);
+    obtain_distances(n + 1);
+    _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
+    _demand[0] = 0;
+    for (int i = 1; i <= n; i++)
+        _demand[i] = demand[i];
+    _x = x;
+    _y = y;
+    const int first = _block != nullptr ? _block->rank() : 0;
+    const int step = _block != nullptr ? _block->size() : 1;
+    for (int i = first; i <= n; i += step)
+        for (int j = 0; j <= n; j++)
+            _distance[i][j] = (i == j ? 0.0 : rounded(length(i, j), rounding)) + _service_time;
+    if (_block != nullptr)
+        _block->written();
 }
 
 void Problem::build_part(const Problem& whole, const std::vector<int>& points) {

@@ -1,6 +1,7 @@
 #ifndef VARLO_REQ_PROBLEM_HH
 #define VARLO_REQ_PROBLEM_HH
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -31,7 +32,6 @@ private:
     bool _share_on_host;
 
     void genDistances(int* x, int* y);
-    void genDistances(const std::vector<double>& x, const std::vector<double>& y, bool nearest);
     // Row table and block of a new matrix, private or shared as asked.
     void obtain_distances(int points);
     void release();
@@ -64,8 +64,11 @@ public:
     // How many routes a plan can hold: a tour has route_slots() - 1 separators.
     // The instance file gives the default; a caller may ask for more or fewer.
     static const int kDefaultRouteSlots = 16;
+    // The most a plan may hold, so that a tour and the counts kept per route
+    // stay far inside an int.
+    static const int kMaxRouteSlots = 1000000;
     int route_slots() const { return _route_slots; }
-    // At least one route; solutions made before the change keep their size.
+    // 1..kMaxRouteSlots routes; solutions made before the change keep their size.
     void route_slots(int slots);
     long long total_demand() const;
     // Whether the customers' demand can fit in route_slots() full vehicles.
@@ -99,17 +102,28 @@ public:
     // A customer count too large to hold ends the process with message 7.
     bool read(std::istream& is, const char* file_name, std::string& error);
 
-    // How an instance built from coordinates measures a leg.
-    enum class Rounding { none, nearest_integer };
+    // How a built instance measures a leg: exact, rounded to the nearest
+    // integer (halves up), truncated to an integer, or rounded to the
+    // nearest tenth (halves up).
+    enum class Rounding { none, nearest_integer, truncate, one_decimal };
+    static double rounded(double length, Rounding rounding);
     // Replaces this instance with one built from coordinates (point 0 the
     // depot; real values allowed) and demands (demand[0] is taken as 0): each
-    // matrix entry is the Euclidean distance, rounded to the nearest integer
-    // under Rounding::nearest_integer, plus the service time. Route slots
+    // matrix entry is the Euclidean distance, rounded as `rounding` says,
+    // plus the service time. Route slots
     // go back to the default. A matrix too large to hold ends the process
     // with message 7.
     void build(const std::vector<double>& x, const std::vector<double>& y,
                const std::vector<int>& demand, int capacity, double max_route_time,
                int service_time, double best_cost, Rounding rounding);
+    // The same for any measure of a leg: entry (i, j), i != j, is
+    // rounded(length(i, j)) plus the service time; the diagonal is the service
+    // time alone. There are demand.size() - 1 customers; x and y, when not
+    // empty, are their coordinates, kept for geometry alone.
+    using Leg_Length = std::function<double(int i, int j)>;
+    void build(const Leg_Length& length, const std::vector<double>& x,
+               const std::vector<double>& y, const std::vector<int>& demand, int capacity,
+               double max_route_time, int service_time, double best_cost, Rounding rounding);
 
     // Replaces this instance with the part of `whole` made of its points
     // `points` (points[0] must be 0, the depot; the others distinct
@@ -120,6 +134,10 @@ public:
 
     friend std::istream& operator>>(std::istream& is, Problem& pbm);
     friend std::ostream& operator<<(std::ostream& os, const Problem& pbm);
+
+private:
+    void genDistances(const std::vector<double>& x, const std::vector<double>& y,
+                      Rounding rounding);
 };
 
 // Reads an instance; a malformed file ends the process with a one-line error

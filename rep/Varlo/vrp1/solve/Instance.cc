@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
-#include <vector>
 
+#include "req/Route_Cost.hh"
+#include "solve/Options.hh"
 #include "solve/Vrplib.hh"
 
 namespace Varlo {
@@ -17,6 +20,10 @@ namespace {
 
 // Without DISTANCE no route is ever too long; finite, so that sums with it stay numbers.
 const double kNoRouteTimeLimit = 1e30;
+// The shortest customer line of the program's format: "x y d" and a line break.
+const unsigned long kShortestCustomerLine = 6;
+// A route that meets its time limit exactly must not fail on the rounding of its sum.
+const double kRouteTimeTolerance = 1e-9;
 
 bool numeric(const std::string& text, double& value) {
     errno = 0;
@@ -41,24 +48,135 @@ std::string base_name(const std::string& path) {
     return name;
 }
 
-bool is_regular_file(const std::string& path) {
+enum class Path_Kind { missing, directory, other, regular };
+
+Path_Kind kind_of(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (stat(path.c_str(), &st) != 0)
+        return Path_Kind::missing;
+    if (S_ISDIR(st.st_mode))
+        return Path_Kind::directory;
+    return S_ISREG(st.st_mode) ? Path_Kind::regular : Path_Kind::other;
 }
 
-// Point 0 the depot, then the other nodes in node order.
+// Point 0 the depot, then the other nodes in node order. Euclidean legs
+// come from the coordinates as the program's own format does; any other
+// from the file's definition, the coordinates (or display data) kept for
+// geometry when there are some.
 void build_from_vrplib(const Vrplib_Instance& v, Problem::Rounding rounding, Problem& pbm) {
-    std::vector<double> x{v.x[v.depot]}, y{v.y[v.depot]};
+    const bool coordinates = v.edge_weight != Edge_Weight::explicit_weights || v.has_coordinates;
+    const std::vector<double>& vx = coordinates ? v.x : v.display_x;
+    const std::vector<double>& vy = coordinates ? v.y : v.display_y;
+    const bool geometry = coordinates || v.has_display;
+    std::vector<int> node_of{v.depot};
     std::vector<int> demand{0};
-    for (int node = 1; node <= v.dimension; node++) {
-        if (node == v.depot)
-            continue;
-        x.push_back(v.x[node]);
-        y.push_back(v.y[node]);
-        demand.push_back(v.demand[node]);
-    }
+    std::vector<double> x, y;
+    for (int node = 1; node <= v.dimension; node++)
+        if (node != v.depot) {
+            node_of.push_back(node);
+            demand.push_back(v.demand[node]);
+        }
+    if (geometry)
+        for (int node : node_of) {
+            x.push_back(vx[node]);
+            y.push_back(vy[node]);
+        }
     const double max_route_time = v.has_distance ? v.distance : kNoRouteTimeLimit;
-    pbm.build(x, y, demand, v.capacity, max_route_time, v.service_time, 0.0, rounding);
+    if (v.edge_weight == Edge_Weight::euc_2d)
+        pbm.build(x, y, demand, v.capacity, max_route_time, v.service_time, 0.0, rounding);
+    else
+        pbm.build([&](int i, int j) { return edge_length(v, node_of[i], node_of[j]); }, x, y,
+                  demand, v.capacity, max_route_time, v.service_time, 0.0, rounding);
+}
+
+// The program's reader obtains the matrix for the customers its header
+// announces before it reads their lines: a count that the file's bytes
+// cannot describe is refused first.
+bool customer_count_fits_the_file(const std::string& text, const std::string& path,
+                                  std::string& error) {
+    const std::string header = text.substr(0, text.find('\n'));
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(header.c_str(), &end, 10);
+    if (end == header.c_str() || errno == ERANGE || n <= 0)
+        return true; // the reader names what is wrong
+    if (static_cast<unsigned long>(n) <= text.size() / kShortestCustomerLine)
+        return true;
+    error = path + ": line 1: the header announces " + std::to_string(n) +
+            " customers, more than the " + std::to_string(text.size()) +
+            " bytes of the file can describe";
+    return false;
+}
+
+// The program's reader takes its header's reals as they come (vrp keeps
+// that); a run needs a route-time limit whose excess keeps a plan's sums
+// finite, and a best known cost that is a number.
+bool header_reals_usable(const Problem& pbm, const std::string& path, std::string& error) {
+    const double limit = pbm.maxRouteTime();
+    const double legs = static_cast<double>(pbm.nCustomers()) + Problem::kMaxRouteSlots;
+    if (!std::isfinite(limit * kExcessWeight * legs)) {
+        error = path + ": line 1: the maximum route time " + std::to_string(limit) +
+                " would make the sums of a plan overflow";
+        return false;
+    }
+    if (!std::isfinite(pbm.best_cost())) {
+        error = path + ": line 1: the best known cost " + std::to_string(pbm.best_cost()) +
+                " is not a finite number";
+        return false;
+    }
+    return true;
+}
+
+// A .sol beside the instance: false with `error` when it exists but is no
+// feasible plan of it; `found` false when there is none.
+bool best_known_from_sol(const std::string& sol, const Problem& pbm, bool& found, double& cost,
+                         std::string& error) {
+    found = false;
+    const Path_Kind kind = kind_of(sol);
+    if (kind == Path_Kind::missing)
+        return true;
+    std::ifstream in(sol);
+    std::vector<std::vector<int>> routes;
+    const char* const why = " (the best known cost is taken from the plan of the .sol beside "
+                            "the instance; --best-known does without it)";
+    if (kind != Path_Kind::regular || !in.is_open()) {
+        error = sol + ": cannot read the solution file" + why;
+        return false;
+    }
+    if (!read_sol_routes(in, sol, pbm, routes, error) ||
+        !feasible_plan_cost(routes, sol, pbm, cost, error)) {
+        error += why;
+        return false;
+    }
+    found = true;
+    return true;
+}
+
+// "Route #k: c1 c2 ...": the customers after the colon.
+bool route_line(const std::string& line, const std::string& where, int n, std::vector<char>& seen,
+                std::vector<int>& route, std::string& error) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+        error = where + "expected 'Route #k: customers'";
+        return false;
+    }
+    std::istringstream words(line.substr(colon + 1));
+    for (std::string w; words >> w;) {
+        char* end = nullptr;
+        errno = 0;
+        const long c = std::strtol(w.c_str(), &end, 10);
+        if (*end != '\0' || errno == ERANGE || c < 1 || c > n) {
+            error = where + "customer '" + w + "' is not in 1.." + std::to_string(n);
+            return false;
+        }
+        if (seen[static_cast<std::size_t>(c)]) {
+            error = where + "customer " + w + " appears twice";
+            return false;
+        }
+        seen[static_cast<std::size_t>(c)] = 1;
+        route.push_back(static_cast<int>(c));
+    }
+    return true;
 }
 
 } // namespace
@@ -83,21 +201,78 @@ bool read_sol_cost(const std::string& path, double& cost) {
     return false;
 }
 
-bool load_instance(const std::string& path, Problem::Rounding rounding, Problem& pbm,
-                   Instance_Info& info, std::string& error) {
-    if (!is_regular_file(path)) {
-        error = path + ": cannot read the instance (no such file)";
+bool read_sol_routes(std::istream& in, const std::string& file, const Problem& pbm,
+                     std::vector<std::vector<int>>& routes, std::string& error) {
+    const int n = pbm.nCustomers();
+    std::vector<char> seen(static_cast<std::size_t>(n) + 1, 0);
+    routes.clear();
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first.compare(0, 5, "Route") != 0)
+            continue;
+        std::vector<int> route;
+        if (!route_line(line, file + ": line " + std::to_string(number) + ": ", n, seen, route,
+                        error))
+            return false;
+        if (!route.empty())
+            routes.push_back(route);
+    }
+    if (routes.empty() && n > 0) {
+        error = file + ": holds no route";
         return false;
     }
-    std::ifstream in(path);
-    if (!in.is_open()) {
-        error = path + ": cannot read the instance";
-        return false;
+    for (int c = 1; c <= n; c++)
+        if (!seen[static_cast<std::size_t>(c)]) {
+            error = file + ": customer " + std::to_string(c) + " is in no route";
+            return false;
+        }
+    return true;
+}
+
+bool feasible_plan_cost(const std::vector<std::vector<int>>& routes, const std::string& file,
+                        const Problem& pbm, double& cost, std::string& error) {
+    const Route_Cost rules(pbm);
+    const double service = pbm.service_time();
+    double total = 0.0;
+    for (std::size_t k = 0; k < routes.size(); k++) {
+        double travel = 0.0, services = 0.0;
+        long long load = 0;
+        int last = 0;
+        for (int c : routes[k]) {
+            travel += pbm.distance(last, c);
+            load += pbm.demand(c);
+            last = c;
+        }
+        travel += pbm.distance(last, 0);
+        // Every leg's entry carries one service time.
+        for (std::size_t i = 0; i <= routes[k].size(); i++)
+            services += service;
+        const std::string route = file + ": route #" + std::to_string(k + 1);
+        if (rules.load_excess(load) > 0) {
+            error = route + " carries " + std::to_string(load) + ", more than the capacity " +
+                    std::to_string(pbm.capacity());
+            return false;
+        }
+        if (rules.time_excess(travel) > kRouteTimeTolerance * std::max(1.0, rules.max_time())) {
+            std::ostringstream os;
+            os.precision(15);
+            os << route << " takes " << travel - service << ", more than the route-time limit "
+               << rules.max_time();
+            error = os.str();
+            return false;
+        }
+        total += travel - services;
     }
+    cost = total;
+    return true;
+}
+
+bool load_instance_text(std::istream& in, const std::string& path, Problem::Rounding rounding,
+                        Problem& pbm, Instance_Info& info, std::string& error) {
     info = Instance_Info();
     info.name = base_name(path);
-    double stated = 0.0;
-    bool has_stated = false;
     if (looks_like_vrplib(in)) {
         Vrplib_Instance v;
         if (!read_vrplib(in, path, v, error))
@@ -107,28 +282,85 @@ bool load_instance(const std::string& path, Problem::Rounding rounding, Problem&
         info.vehicles = v.vehicles;
         if (!v.name.empty())
             info.name = v.name;
-        has_stated = numeric(v.comment, stated);
+        info.has_best_known = numeric(v.comment, info.best_known);
     } else {
-        if (rounding == Problem::Rounding::nearest_integer) {
-            error = path + ": --round nint needs a VRPLIB file (the program's own format "
-                           "has exact distances)";
+        if (rounding != Problem::Rounding::none) {
+            error = path + ": --round " + rounding_name(rounding) +
+                    " needs a VRPLIB file (the program's own format has exact distances)";
             return false;
         }
-        if (!pbm.read(in, path.c_str(), error))
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (!customer_count_fits_the_file(text, path, error))
             return false;
-        has_stated = pbm.best_cost() > 0;
-        stated = pbm.best_cost();
+        std::istringstream is(text);
+        if (!pbm.read(is, path.c_str(), error) || !header_reals_usable(pbm, path, error))
+            return false;
+        info.has_best_known = pbm.best_cost() > 0;
+        info.best_known = pbm.best_cost();
     }
-    const std::string sol = sol_beside(path);
-    double from_sol = 0.0;
-    if (read_sol_cost(sol, from_sol)) {
-        info.has_best_known = true;
-        info.best_known = from_sol;
-        info.best_known_source = sol;
-    } else if (has_stated) {
-        info.has_best_known = true;
-        info.best_known = stated;
+    if (info.has_best_known)
         info.best_known_source = path;
+    return true;
+}
+
+bool load_instance(const std::string& path, Problem::Rounding rounding, Problem& pbm,
+                   Instance_Info& info, std::string& error, bool best_known_wanted) {
+    switch (kind_of(path)) {
+    case Path_Kind::missing: error = path + ": cannot read the instance (no such file)"; return false;
+    case Path_Kind::directory:
+        error = path + ": cannot read the instance (it is a directory)";
+        return false;
+    case Path_Kind::other:
+        error = path + ": cannot read the instance (not a regular file)";
+        return false;
+    case Path_Kind::regular: break;
+    }
+    std::ifstream in(path);
+    if (!in.is_open()) {
+        error = path + ": cannot read the instance";
+        return false;
+    }
+    if (!load_instance_text(in, path, rounding, pbm, info, error))
+        return false;
+    if (!best_known_wanted)
+        return true;
+    const std::string sol = sol_beside(path);
+    bool found = false;
+    double cost = 0.0;
+    if (!best_known_from_sol(sol, pbm, found, cost, error))
+        return false;
+    if (found) {
+        info.has_best_known = true;
+        info.best_known = cost;
+        info.best_known_source = sol;
+    }
+    return true;
+}
+
+bool choose_route_slots(int vehicles, const Instance_Info& info, const Problem& pbm, int& slots,
+                        std::string& error) {
+    slots = vehicles > 0 ? vehicles : info.vehicles;
+    if (slots <= 0) {
+        const double needed =
+            std::ceil(1.3 * static_cast<double>(pbm.total_demand()) / pbm.capacity()) + 3.0;
+        // No demand over capacity 0 is no number and leaves the floor of 16.
+        if (needed > Problem::kMaxRouteSlots) {
+            error = pbm.capacity() == 0
+                        ? "capacity 0 leaves no default number of route slots; give --vehicles"
+                        : "the default route slots, max(16, ceil(1.3 x total demand " +
+                              std::to_string(pbm.total_demand()) + " / capacity " +
+                              std::to_string(pbm.capacity()) + ") + 3), are more than " +
+                              std::to_string(Problem::kMaxRouteSlots) + "; give --vehicles";
+            return false;
+        }
+        slots = needed > Problem::kDefaultRouteSlots ? static_cast<int>(needed)
+                                                     : Problem::kDefaultRouteSlots;
+    }
+    if (pbm.nCustomers() > INT_MAX - slots) {
+        error = std::to_string(pbm.nCustomers()) + " customers and " + std::to_string(slots) +
+                " route slots do not fit in one tour";
+        return false;
     }
     return true;
 }

@@ -80,6 +80,17 @@ double positive(const std::string& option, const std::string& text) {
     return v;
 }
 
+const Problem::Rounding kRoundings[] = {Problem::Rounding::none, Problem::Rounding::nearest_integer,
+                                        Problem::Rounding::truncate,
+                                        Problem::Rounding::one_decimal};
+
+Problem::Rounding rounding_named(const std::string& text) {
+    for (Problem::Rounding r : kRoundings)
+        if (text == rounding_name(r))
+            return r;
+    throw Bad_Value{"--round: '" + text + "' is none of none, nint, trunc, one-decimal"};
+}
+
 // The options as CLI11 hands them over: text, converted afterwards so that
 // every bad value gets the same kind of message.
 struct Raw_Options {
@@ -102,12 +113,10 @@ void convert(const CLI::App& app, const Raw_Options& raw, Solve_Options& o) {
     if (app.count("--trials"))
         o.trials = static_cast<unsigned int>(whole("--trials", raw.trials, 1, 1000000));
     if (app.count("--vehicles"))
-        o.vehicles = static_cast<int>(whole("--vehicles", raw.vehicles, 1, 1000000));
-    if (app.count("--round")) {
-        if (raw.round != "none" && raw.round != "nint")
-            throw Bad_Value{"--round: '" + raw.round + "' is neither 'none' nor 'nint'"};
-        o.round_nearest = raw.round == "nint";
-    }
+        o.vehicles =
+            static_cast<int>(whole("--vehicles", raw.vehicles, 1, Problem::kMaxRouteSlots));
+    if (app.count("--round"))
+        o.rounding = rounding_named(raw.round);
     if (app.count("--best-known")) {
         o.has_best_known = true;
         o.best_known = positive("--best-known", raw.best_known);
@@ -130,6 +139,21 @@ std::string one_line(std::string text) {
 }
 
 } // namespace
+
+const char* rounding_name(Problem::Rounding rounding) {
+    switch (rounding) {
+    case Problem::Rounding::nearest_integer: return "nint";
+    case Problem::Rounding::truncate: return "trunc";
+    case Problem::Rounding::one_decimal: return "one-decimal";
+    case Problem::Rounding::none: break;
+    }
+    return "none";
+}
+
+bool rounds_to_integers(Problem::Rounding rounding) {
+    return rounding == Problem::Rounding::nearest_integer ||
+           rounding == Problem::Rounding::truncate;
+}
 
 Parse_Outcome parse_options(int argc, const char* const* argv, Solve_Options& options,
                             std::string& text) {
@@ -157,13 +181,14 @@ Parse_Outcome parse_options(int argc, const char* const* argv, Solve_Options& op
                    "max(16, ceil(1.3 total demand / capacity) + 3))")
         ->type_name("K");
     app.add_option("--round", raw.round,
-                   "none: exact Euclidean distances (default); nint: each distance "
-                   "rounded to the nearest integer (VRPLIB files only)")
-        ->type_name("none|nint");
+                   "each leg as the file defines it (default none: EUC_2D exact), or "
+                   "rounded: nint to the nearest integer (CVRPLIB's X set), trunc down "
+                   "to an integer, one-decimal to the nearest tenth (VRPLIB files only)")
+        ->type_name("none|nint|trunc|one-decimal");
     app.add_option("--best-known", raw.best_known,
-                   "best known cost, for the gap and the early stop (default: the "
-                   "Cost line of a .sol beside the instance, else the file's numeric "
-                   "COMMENT or header value)")
+                   "best known cost, for the gap and the early stop (default: the cost "
+                   "under this run's distances of the plan in a .sol beside the "
+                   "instance, else the file's numeric COMMENT or header value)")
         ->type_name("COST");
     app.add_option("--sol", o.sol,
                    "the best feasible plan, replaced whole as it improves (at most about once "

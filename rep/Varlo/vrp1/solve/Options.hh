@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "req/Problem.hh"
+
 namespace Varlo {
 
 // Everything vrp-solve takes from its command line. A `has_` flag is false
@@ -20,7 +22,7 @@ struct Solve_Options {
     std::uint32_t generations = 0;
     unsigned int trials = 1;
     int vehicles = 0;           // 0: decided from the instance
-    bool round_nearest = false; // --round nint
+    Problem::Rounding rounding = Problem::Rounding::none; // --round
     bool has_best_known = false;
     double best_known = 0.0;
     std::string sol;
@@ -33,6 +35,11 @@ struct Solve_Options {
 };
 
 enum class Parse_Outcome { run, help, error };
+
+// The name --round gives a convention: none, nint, trunc, one-decimal.
+const char* rounding_name(Problem::Rounding rounding);
+// Whether every leg, and so every cost, is an integer under it.
+bool rounds_to_integers(Problem::Rounding rounding);
 
 // Parses argv (argv[0] is the program). On `help`, `text` is the usage; on
 // `error`, one line without the program's name.
