@@ -12,57 +12,21 @@
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
 #include "req/Route_Cost.hh"
+#include "req/search/Neighbour_Lists.hh"
+#include "req/search/Swap_Star.hh"
 
 namespace Varlo {
 
 const char* const kNeighboursPositive =
     "what follows the probability is a positive number of neighbours or a comment";
+const char* const kSwapStarFlag = "a number after the neighbour count is 0 or 1 (SWAP*)";
 
 namespace {
 
 // Far below any real travel time, above the rounding noise of a fitness near 1e7.
 const double kImprovement = 1e-6;
-// Each customer's nearest customers, nearest first (ties by number). Built
-// once per instance: a call for the same problem reuses them, and a longer
-// list is built only when a caller asks for more neighbours than it holds.
-// The depot's row of the matrix is kept to tell a different instance that
-// happens to live at the same address.
-class NeighbourLists {
-    const Problem* _owner = nullptr;
-    std::vector<double> _depot_row;
-    int _width = 0;
-    std::vector<int> _near; // row u - 1 holds u's list
-
-public:
-    void ensure(const Problem& pbm, int width) {
-        const int n = pbm.nCustomers();
-        const double* depot = pbm.distance_row(0);
-        const bool same = _owner == &pbm && _depot_row.size() == static_cast<std::size_t>(n) + 1 &&
-                          std::equal(depot, depot + n + 1, _depot_row.begin());
-        if (same && _width >= width)
-            return;
-        _owner = &pbm;
-        _depot_row.assign(depot, depot + n + 1);
-        _width = width;
-        _near.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(width));
-        std::vector<int> others;
-        others.reserve(static_cast<std::size_t>(n));
-        for (int u = 1; u <= n; u++) {
-            const double* row = pbm.distance_row(u);
-            others.clear();
-            for (int v = 1; v <= n; v++)
-                if (v != u)
-                    others.push_back(v);
-            std::partial_sort(
-                others.begin(), others.begin() + width, others.end(),
-                [row](int a, int b) { return row[a] < row[b] || (row[a] == row[b] && a < b); });
-            std::copy(others.begin(), others.begin() + width, _near.begin() + (u - 1) * width);
-        }
-    }
-    const int* of(int u) const { return _near.data() + static_cast<std::size_t>(u - 1) * _width; }
-};
-
-thread_local NeighbourLists neighbour_cache;
+thread_local Neighbour_Lists neighbour_cache;
+thread_local Polar_Angles polar_angles;
 
 // Positions from..to (inclusive) of one route, forwards or backwards; empty
 // when to < from.
@@ -106,6 +70,7 @@ public:
         if (_routes.size() < static_cast<std::size_t>(slots)) {
             _routes.resize(static_cast<std::size_t>(slots));
             _separators.resize(static_cast<std::size_t>(slots));
+            _sectors.resize(static_cast<std::size_t>(slots));
         }
         if (_place.size() < points) {
             _place.resize(points);
@@ -113,6 +78,11 @@ public:
             _tested.resize(points);
             _buffer_a.resize(points);
             _buffer_b.resize(points);
+        }
+        if (_points_a.size() < points + 1) {
+            _points_a.resize(points + 1);
+            _points_b.resize(points + 1);
+            _angles.resize(points + 1);
         }
         if (_saved.size() < entries)
             _saved.resize(entries);
@@ -125,6 +95,8 @@ public:
         _rules = Route_Cost(pbm);
         _moves = 0;
         _emptied_at = -1;
+        for (int r = 0; r < _slots; r++)
+            _sectors[r] = Route_Sector{};
         const int m = _n + _slots - 1;
         std::copy(tour, tour + m, _saved.begin());
         int r = 0, size = 0;
@@ -153,7 +125,7 @@ public:
     // Passes over the customers until one finds no improving move. A pair
     // (u, v) is priced from u's route and v's only, so a pass skips it when
     // neither route has changed since u was last looked at.
-    void descend(const NeighbourLists& lists, int width) {
+    void descend(const Neighbour_Lists& lists, int width, const Polar_Angles* angles) {
         std::fill(_tested.begin(), _tested.begin() + _n + 1, -1);
         bool first_pass = true, improved = true;
         while (improved) {
@@ -175,6 +147,8 @@ public:
                 if (fresh && try_empty_route(u))
                     improved = true;
             }
+            if (angles != nullptr && swap_star_pass(*angles, first_pass))
+                improved = true;
             first_pass = false;
         }
     }
@@ -219,6 +193,17 @@ private:
     std::vector<int> _order, _tested; // _tested[u]: move count when u was last looked at
     std::vector<int> _buffer_a, _buffer_b;
     std::vector<int> _saved;
+    // SWAP*'s figures: each route's sector as of a move, and when the
+    // route's pairs were last tried.
+    struct Route_Sector {
+        Sector sector;
+        int at = -1;
+        int tested = -1;
+    };
+    std::vector<Route_Sector> _sectors;
+    std::vector<int> _points_a, _points_b;
+    std::vector<double> _angles;
+    Swap_Star _swap_star;
     int _moves = 0;
     int _emptied_at = -1; // the move that last emptied a route
 
@@ -280,8 +265,12 @@ private:
 
     // Customers of the pieces, in order, into out; returns how many.
     int assemble(int* out, std::initializer_list<Piece> pieces) const {
+        return assemble(out, pieces.begin(), pieces.end());
+    }
+    int assemble(int* out, const Piece* first, const Piece* last) const {
         int size = 0;
-        for (const Piece& piece : pieces) {
+        for (const Piece* at = first; at != last; at++) {
+            const Piece& piece = *at;
             const Cell* s = cells(piece.route);
             if (piece.reversed)
                 for (int p = piece.to; p >= piece.from; p--)
@@ -307,6 +296,17 @@ private:
         _moves++;
         const int size1 = assemble(_buffer_a.data(), pieces1);
         const int size2 = assemble(_buffer_b.data(), pieces2);
+        commit(r1, _buffer_a.data(), size1);
+        commit(r2, _buffer_b.data(), size2);
+        check_gain(before, _routes[r1].priced + _routes[r2].priced);
+    }
+
+    __attribute__((noinline)) void rewrite(int r1, const Piece* pieces1, int count1, int r2,
+                                           const Piece* pieces2, int count2) {
+        const double before = _routes[r1].priced + _routes[r2].priced;
+        _moves++;
+        const int size1 = assemble(_buffer_a.data(), pieces1, pieces1 + count1);
+        const int size2 = assemble(_buffer_b.data(), pieces2, pieces2 + count2);
         commit(r1, _buffer_a.data(), size1);
         commit(r2, _buffer_b.data(), size2);
         check_gain(before, _routes[r1].priced + _routes[r2].priced);
@@ -501,6 +501,83 @@ private:
         check_gain(before, _routes[r].priced);
     }
 
+    const Sector& sector(int r, const Polar_Angles& angles) {
+        Route_Sector& rs = _sectors[r];
+        if (rs.at != _routes[r].modified || rs.sector.width < 0) {
+            const Cell* s = cells(r);
+            const int size = _routes[r].size;
+            for (int p = 1; p <= size; p++)
+                _angles[p - 1] = angles.of(s[p].point);
+            rs.sector = Sector::covering(_angles.data(), size);
+            rs.at = _routes[r].modified;
+        }
+        return rs.sector;
+    }
+
+    // SWAP* over every two routes whose sectors overlap, skipping a pair
+    // when neither route has changed since it was last tried.
+    bool swap_star_pass(const Polar_Angles& angles, bool first_pass) {
+        bool improved = false;
+        for (int r1 = 0; r1 < _slots; r1++) {
+            const int last = _sectors[r1].tested;
+            _sectors[r1].tested = _moves;
+            for (int r2 = r1 + 1; r2 < _slots; r2++) {
+                if (_routes[r1].size == 0 || _routes[r2].size == 0)
+                    continue;
+                const int changed = std::max(_routes[r1].modified, _routes[r2].modified);
+                if (!first_pass && changed <= last)
+                    continue;
+                if (sector(r1, angles).overlaps(sector(r2, angles)) && swap_star(r1, r2))
+                    improved = true;
+            }
+        }
+        return improved;
+    }
+
+    Route_Points points_of(int r, std::vector<int>& out) const {
+        const Cell* s = cells(r);
+        const Route& route = _routes[r];
+        for (int p = 0; p <= route.size + 1; p++)
+            out[p] = s[p].point;
+        return Route_Points{out.data(), route.size, route.cost, route.load};
+    }
+
+    // The pieces of route r once the customer at p has left it and the one
+    // at `from` of route `other` has come in after position `after`.
+    int exchanged(int r, int p, int after, int other, int from, Piece* out) const {
+        const int size = _routes[r].size;
+        const Piece arriving{other, from, from, false};
+        int k = 0;
+        if (after == p) {
+            out[k++] = {r, 1, p - 1, false};
+            out[k++] = arriving;
+            out[k++] = {r, p + 1, size, false};
+        } else if (after < p) {
+            out[k++] = {r, 1, after, false};
+            out[k++] = arriving;
+            out[k++] = {r, after + 1, p - 1, false};
+            out[k++] = {r, p + 1, size, false};
+        } else {
+            out[k++] = {r, 1, p - 1, false};
+            out[k++] = {r, p + 1, after, false};
+            out[k++] = arriving;
+            out[k++] = {r, after + 1, size, false};
+        }
+        return k;
+    }
+
+    bool swap_star(int r1, int r2) {
+        const Swap_Star_Move move = _swap_star.best(*_pbm, _rules, points_of(r1, _points_a),
+                                                    points_of(r2, _points_b));
+        if (!improves(move.change))
+            return false;
+        Piece one[4], two[4];
+        const int count1 = exchanged(r1, move.u, move.v_after, r2, move.v, one);
+        const int count2 = exchanged(r2, move.v, move.u_after, r1, move.u, two);
+        rewrite(r1, one, count1, r2, two, count2);
+        return true;
+    }
+
     // 2-opt* keeping directions: ru up to pu then rv after pv, and rv up to
     // pv then ru after pu. pv may be 0, the depot before rv's first customer.
     __attribute__((always_inline)) bool exchange_tails(int ru, int pu, int rv, int pv) {
@@ -545,11 +622,22 @@ private:
 
 thread_local Descent scratch;
 
+const char* skip_blanks(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        p++;
+    return p;
+}
+
+bool ends_token(const char* p) {
+    return *p == '\0' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' ||
+           (p[0] == '/' && p[1] == '/');
+}
+
 // The neighbour count after the probability: nothing, a comment, or a
-// positive integer that fits in an int. -1 for anything else.
-int read_neighbours(const char* rest, int fallback) {
-    while (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n')
-        rest++;
+// positive integer that fits in an int. -1 for anything else. `rest` moves
+// past what was read.
+int read_neighbours(const char*& rest, int fallback) {
+    rest = skip_blanks(rest);
     if (*rest == '\0' || (rest[0] == '/' && rest[1] == '/'))
         return fallback;
     if (*rest < '0' || *rest > '9')
@@ -557,16 +645,31 @@ int read_neighbours(const char* rest, int fallback) {
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(rest, &end, 10);
-    const bool ends = *end == '\0' || *end == ' ' || *end == '\t' || *end == '\r' || *end == '\n' ||
-                      (end[0] == '/' && end[1] == '/');
-    if (errno != 0 || !ends || value < 1 || value > INT_MAX)
+    if (errno != 0 || !ends_token(end) || value < 1 || value > INT_MAX)
         return -1;
+    rest = end;
     return static_cast<int>(value);
+}
+
+// Whether SWAP* is on, from what follows the neighbour count: a number
+// there is 0 or 1 (-1 for any other number); anything else is left unread,
+// as it always was.
+int read_swap_star(const char* rest) {
+    rest = skip_blanks(rest);
+    if (*rest < '0' || *rest > '9')
+        return 0;
+    const char* end = rest;
+    while (*end >= '0' && *end <= '9')
+        end++;
+    if (end == rest + 1 && ends_token(end) && (*rest == '0' || *rest == '1'))
+        return *rest - '0';
+    return -1;
 }
 
 } // namespace
 
-Local_Search::Local_Search() : Intra_Operator(7), _neighbours(kDefaultNeighbours) {
+Local_Search::Local_Search()
+    : Intra_Operator(7), _neighbours(kDefaultNeighbours), _swap_star(false) {
     probability = new float[1]{0.0f};
 }
 
@@ -581,10 +684,15 @@ void Local_Search::setup(char* line) {
     int number = 0, consumed = 0;
     float value = 0.0f;
     std::sscanf(line, " %d %f%n", &number, &value, &consumed);
-    const int neighbours = read_neighbours(line + consumed, kDefaultNeighbours);
+    const char* rest = line + consumed;
+    const int neighbours = read_neighbours(rest, kDefaultNeighbours);
     if (neighbours < 1)
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kNeighboursPositive);
+    const int swap_star = read_swap_star(rest);
+    if (swap_star < 0)
+        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kSwapStarFlag);
     _neighbours = neighbours;
+    _swap_star = swap_star == 1;
 }
 
 void Local_Search::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
@@ -608,7 +716,12 @@ void Local_Search::improve(Solution& sol) const {
     const double before = sol.fitness();
     descent.read(pbm, tour);
     descent.shuffle_order();
-    descent.descend(neighbour_cache, width);
+    const Polar_Angles* angles = nullptr;
+    if (_swap_star) {
+        polar_angles.ensure(pbm);
+        angles = &polar_angles;
+    }
+    descent.descend(neighbour_cache, width, angles);
     if (descent.moves() == 0)
         return;
     descent.write(tour);

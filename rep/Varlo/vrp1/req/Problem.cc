@@ -130,6 +130,8 @@ void Problem::release() {
     delete[] _demand;
     _distance = nullptr;
     _demand = nullptr;
+    _x.clear();
+    _y.clear();
     _revision = next_revision();
 }
 
@@ -144,6 +146,8 @@ Problem& Problem::operator=(const Problem& pbm) {
     _route_slots = pbm._route_slots;
     if (pbm._distance == nullptr)
         return *this;
+    _x = pbm._x;
+    _y = pbm._y;
     int points = _nCustomers + 1;
     _distance = obtain_matrix(points);
     _demand = obtain<int>(static_cast<std::size_t>(points));
@@ -195,7 +199,14 @@ void Problem::genDistances(int* x, int* y) {
     // Every int is a double, and so is every difference of two: the matrix is
     // the one the coordinates give as doubles.
     const std::size_t points = static_cast<std::size_t>(_nCustomers) + 1;
-    genDistances(std::vector<double>(x, x + points), std::vector<double>(y, y + points), false);
+    const std::vector<double> xs(x, x + points), ys(y, y + points);
+    keep_coordinates(xs, ys);
+    genDistances(xs, ys, false);
+}
+
+void Problem::keep_coordinates(const std::vector<double>& x, const std::vector<double>& y) {
+    _x = x;
+    _y = y;
 }
 
 void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
@@ -234,6 +245,7 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
         _demand[i] = demand[i];
+    keep_coordinates(x, y);
     genDistances(x, y, rounding == Rounding::nearest_integer);
 }
 

@@ -23,8 +23,10 @@ private:
     int* _demand;
     int _route_slots;
     unsigned long _revision;
+    std::vector<double> _x, _y; // the points' coordinates, depot first
 
     void genDistances(int* x, int* y);
+    void keep_coordinates(const std::vector<double>& x, const std::vector<double>& y);
     void genDistances(const std::vector<double>& x, const std::vector<double>& y, bool nearest);
     void release();
     // A new instance's figures, the old data released; matrix and demands follow.
@@ -66,6 +68,10 @@ public:
     // Changes whenever the instance's data change (read, assignment), so that
     // a value computed from them can tell whether it is still current.
     unsigned long revision() const { return _revision; }
+
+    // Where point i lies; the matrix was computed from these.
+    double x(int i) const { return _x[static_cast<std::size_t>(i)]; }
+    double y(int i) const { return _y[static_cast<std::size_t>(i)]; }
 
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
     const double* distance_row(int i) const { return _distance[i]; }
