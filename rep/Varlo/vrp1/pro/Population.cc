@@ -112,7 +112,7 @@ void Population::evolution() {
     const Operator_Pool& pool = _setup.pool();
     const unsigned int nb_intra = _setup.intra_operators_size();
     for (unsigned int i = 0; i < nb_intra; i++)
-        pool.intra_operator(_setup.intra_operator_index(i)).execute(_offsprings);
+        pool.intra_operator(_setup.intra_operator_index(i)).execute(_offsprings, _weights);
     evaluate_offsprings();
     select_offsprings();
     evaluate_parents();

@@ -5,6 +5,7 @@
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "req/Route_Cost.hh"
 
 class NetStream;
 
@@ -27,6 +28,8 @@ private:
     unsigned int _upper_cost;
     unsigned int _lower_cost;
     double _average_cost;
+    // What the island's split and local search charge per unit of excess.
+    Penalty_Weights _weights;
 
     // Fatal configuration error when there are no parents or no offspring.
     void require_sizes() const;
@@ -53,6 +56,7 @@ public:
     void select_offsprings();
 
     const SetUpParams& setup() const;
+    const Penalty_Weights& weights() const { return _weights; }
     const Rarray<Solution*>& parents() const;
     const Rarray<Solution*>& offsprings() const;
     Rarray<individual>& fitness_values();

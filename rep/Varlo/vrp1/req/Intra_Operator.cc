@@ -62,6 +62,10 @@ Intra_Operator::Intra_Operator(const unsigned int _number_op)
 
 Intra_Operator::~Intra_Operator() {}
 
+void Intra_Operator::execute(Rarray<Solution*>& sols, const Penalty_Weights&) const {
+    execute(sols);
+}
+
 Intra_Operator* Intra_Operator::create(const unsigned int _number_op) {
     switch (_number_op) {
     case 0:

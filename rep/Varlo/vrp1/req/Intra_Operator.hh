@@ -8,6 +8,7 @@
 #include "Quorra/check.hh"
 #include "Quorra/States.hh"
 #include "Quorra/random.hh"
+#include "req/Route_Cost.hh"
 #include "req/Solution.hh"
 
 namespace Varlo {
@@ -84,6 +85,9 @@ public:
     static Intra_Operator* create(const unsigned int _number_op);
 
     virtual void execute(Rarray<Solution*>& sols) const = 0;
+    // The same for operators that price plans, with the search's weights of
+    // the excesses; the others ignore them.
+    virtual void execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const;
     // Reads the probability from a configuration line; a missing or negative
     // probability is a fatal configuration error.
     virtual void setup(char* line) = 0;

@@ -89,10 +89,10 @@ public:
     }
 
     // The routes of `tour`, a permutation of 1..n + slots - 1.
-    void read(const Problem& pbm, const int* tour) {
+    void read(const Problem& pbm, const Penalty_Weights& weights, const int* tour) {
         _pbm = &pbm;
         _demand = pbm.demands();
-        _rules = Route_Cost(pbm);
+        _rules = Route_Cost(pbm, weights);
         _moves = 0;
         _emptied_at = -1;
         for (int r = 0; r < _slots; r++)
@@ -675,8 +675,10 @@ Local_Search::Local_Search()
 
 Local_Search::~Local_Search() { delete[] probability; }
 
-void Local_Search::execute(Rarray<Solution*>& sols) const {
-    each_drawn(sols, [this](Solution& sol) { improve(sol); });
+void Local_Search::execute(Rarray<Solution*>& sols) const { execute(sols, Penalty_Weights()); }
+
+void Local_Search::execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const {
+    each_drawn(sols, [this, &weights](Solution& sol) { improve(sol, weights); });
 }
 
 void Local_Search::setup(char* line) {
@@ -702,7 +704,9 @@ void Local_Search::UpdateFromState(const StateCenter& _sc) { load_probability(_s
 // The descent prices every move from the routes' figures; the result is
 // then checked against a whole evaluation, so that rounding in those
 // figures can never hand back a worse tour.
-void Local_Search::improve(Solution& sol) const {
+void Local_Search::improve(Solution& sol) const { improve(sol, Penalty_Weights()); }
+
+void Local_Search::improve(Solution& sol, const Penalty_Weights& weights) const {
     const Problem& pbm = sol.pbm();
     const int n = pbm.nCustomers();
     const int slots = static_cast<int>(sol.dimension()) - n + 1;
@@ -713,8 +717,8 @@ void Local_Search::improve(Solution& sol) const {
     Descent& descent = scratch;
     descent.size_for(n, slots);
     int* tour = sol.routes().get_first();
-    const double before = sol.fitness();
-    descent.read(pbm, tour);
+    const double before = sol.fitness(weights);
+    descent.read(pbm, weights, tour);
     descent.shuffle_order();
     const Polar_Angles* angles = nullptr;
     if (_swap_star) {
@@ -725,7 +729,7 @@ void Local_Search::improve(Solution& sol) const {
     if (descent.moves() == 0)
         return;
     descent.write(tour);
-    if (sol.fitness() < before)
+    if (sol.fitness(weights) < before)
         descent.restore(tour);
 }
 

@@ -19,6 +19,7 @@ public:
 
     // One rand01() per solution; improves those drawn at or below the probability.
     void execute(Rarray<Solution*>& sols) const override;
+    void execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const override;
     // "<number> <probability> [neighbours [swap*]]": after the probability
     // comes either nothing, a comment starting with "//", or a positive
     // integer; anything else is a fatal configuration error. A number after
@@ -41,6 +42,8 @@ public:
     // two routes whose sectors around the depot overlap. Never lowers the
     // fitness; separators keep their numbers and order, each route its slot.
     void improve(Solution& sol) const;
+    // The same priced with other weights of the excesses.
+    void improve(Solution& sol, const Penalty_Weights& weights) const;
 
 private:
     int _neighbours;

@@ -96,8 +96,8 @@ struct Pricing {
     double capacity;
     double empty_route;
 
-    Pricing(const Sequence& sequence, const Problem& pbm)
-        : q(sequence), rules(pbm), free_time(rules.service() + rules.max_time()),
+    Pricing(const Sequence& sequence, const Problem& pbm, const Penalty_Weights& weights)
+        : q(sequence), rules(pbm, weights), free_time(rules.service() + rules.max_time()),
           capacity(static_cast<double>(rules.capacity())),
           empty_route(price(pbm.distance(0, 0), 0.0)) {}
 
@@ -125,9 +125,9 @@ struct Candidate {
         : i(at_i), start(at_i + 1), base(from_i + p.q.start_term[at_i] - p.empty_route),
           time_from(p.q.start_term[at_i] - p.free_time), load_from(p.q.load[at_i] + p.capacity) {}
 
-    double at(double end_term, double load) const {
-        return base + end_term + kExcessWeight * positive_part(time_from + end_term) +
-               kExcessWeight * positive_part(load - load_from);
+    double at(double end_term, double load, const Penalty_Weights& w) const {
+        return base + end_term + w.time * positive_part(time_from + end_term) +
+               w.load * positive_part(load - load_from);
     }
 };
 
@@ -190,9 +190,10 @@ void relax_monotone(const double* from, double* to, int* at, int first, int n, c
                     Candidate* queue) {
     const double* end_term = price.q.end_term.data();
     const double* load = price.q.load.data();
+    const Penalty_Weights& w = price.rules.weights();
     int head = 0, tail = 0;
     auto as_good = [&](const Candidate& earlier, const Candidate& later, int j) {
-        return later.at(end_term[j], load[j]) <= earlier.at(end_term[j], load[j]);
+        return later.at(end_term[j], load[j], w) <= earlier.at(end_term[j], load[j], w);
     };
     auto add = [&](const Candidate& x) {
         while (tail > head) {
@@ -223,7 +224,7 @@ void relax_monotone(const double* from, double* to, int* at, int first, int n, c
         while (tail - head >= 2 && queue[head + 1].start <= j)
             head++;
         const Candidate& best = queue[head];
-        to[j] = best.at(end_term[j], load[j]);
+        to[j] = best.at(end_term[j], load[j], w);
         at[j] = best.i;
     }
 }
@@ -310,8 +311,10 @@ Route_Split::Route_Split() : Intra_Operator(6) { probability = new float[1]{0.0f
 
 Route_Split::~Route_Split() { delete[] probability; }
 
-void Route_Split::execute(Rarray<Solution*>& sols) const {
-    each_drawn(sols, [this](Solution& sol) { split(sol); });
+void Route_Split::execute(Rarray<Solution*>& sols) const { execute(sols, Penalty_Weights()); }
+
+void Route_Split::execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const {
+    each_drawn(sols, [this, &weights](Solution& sol) { split(sol, weights); });
 }
 
 void Route_Split::setup(char* line) { setup_probability(line, __PRETTY_FUNCTION__); }
@@ -324,7 +327,9 @@ void Route_Split::UpdateFromState(const StateCenter& _sc) { load_probability(_sc
 // few; only a plan that needs more pays for the K rows. The prefix sums add
 // the same terms as the fitness in another order, so the result is checked
 // against the fitness itself.
-void Route_Split::split(Solution& sol) const {
+void Route_Split::split(Solution& sol) const { split(sol, Penalty_Weights()); }
+
+void Route_Split::split(Solution& sol, const Penalty_Weights& weights) const {
     const Problem& pbm = sol.pbm();
     const int m = static_cast<int>(sol.dimension());
     const int slots = pbm.route_slots();
@@ -337,15 +342,15 @@ void Route_Split::split(Solution& sol) const {
     if (w.sequence.n == 0)
         return;
 
-    const Pricing price(w.sequence, pbm);
+    const Pricing price(w.sequence, pbm, weights);
     int routes = split_unlimited(w, price);
     if (routes > slots)
         routes = split_limited(w, price, slots);
 
-    const double before = sol.fitness();
+    const double before = sol.fitness(weights);
     std::copy(tour, tour + m, w.original_tour.data());
     write_back(w, routes, tour);
-    const double after = sol.fitness();
+    const double after = sol.fitness(weights);
     const bool worse = pbm.direction() == maximize ? after < before : after > before;
     if (worse)
         std::copy(w.original_tour.data(), w.original_tour.data() + m, tour);

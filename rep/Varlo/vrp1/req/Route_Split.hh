@@ -16,6 +16,7 @@ public:
 
     // One rand01() per solution; splits those drawn at or below the probability.
     void execute(Rarray<Solution*>& sols) const override;
+    void execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const override;
     void setup(char* line) override;
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
@@ -31,6 +32,8 @@ public:
     // through the depot while a route-time limit can bind, as rounded
     // distances may). Allocates nothing once its scratch storage has grown.
     void split(Solution& sol) const;
+    // The same priced with other weights of the excesses.
+    void split(Solution& sol, const Penalty_Weights& weights) const;
 };
 
 std::ostream& operator<<(std::ostream& os, const Route_Split& split);

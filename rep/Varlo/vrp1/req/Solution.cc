@@ -63,18 +63,33 @@ bool Solution::memo_holds_tour() const {
            std::memcmp(_memo.tour.data(), _routes.get_first(), _dimension * sizeof(int)) == 0;
 }
 
-double Solution::fitness() const {
+namespace {
+double fitness_of(const Plan_Figures& f, const Penalty_Weights& w) {
+    return kFitnessBase -
+           (w.time * f.time_excess + w.load * static_cast<double>(f.load_excess) + f.travel);
+}
+} // namespace
+
+const Solution::Memo& Solution::evaluated() const {
     if (memo_holds_tour())
-        return _memo.fitness;
-    const double value = evaluate();
+        return _memo;
+    _memo.figures = evaluate();
     _memo.tour.assign(_routes.get_first(), _routes.get_first() + _dimension);
-    _memo.fitness = value;
+    _memo.fitness = fitness_of(_memo.figures, Penalty_Weights());
     _memo.revision = _pbm.revision();
     _memo.valid = true;
-    return value;
+    return _memo;
 }
 
-double Solution::evaluate() const {
+double Solution::fitness() const { return evaluated().fitness; }
+
+double Solution::fitness(const Penalty_Weights& weights) const {
+    return fitness_of(evaluated().figures, weights);
+}
+
+const Plan_Figures& Solution::figures() const { return evaluated().figures; }
+
+Plan_Figures Solution::evaluate() const {
     const unsigned int n = static_cast<unsigned int>(_pbm.nCustomers());
     const Route_Cost rules(_pbm);
     const int* demand = _pbm.demands();
@@ -110,8 +125,11 @@ double Solution::evaluate() const {
     }
     close_route(); // the final route returns to the depot too
 
-    return kFitnessBase -
-           (kExcessWeight * tima + kExcessWeight * static_cast<double>(capa) + cost);
+    Plan_Figures figures;
+    figures.travel = cost;
+    figures.time_excess = tima;
+    figures.load_excess = capa;
+    return figures;
 }
 
 bool Solution::feasible() const {

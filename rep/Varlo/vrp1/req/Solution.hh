@@ -11,6 +11,16 @@ class NetStream;
 
 namespace Varlo {
 
+struct Penalty_Weights;
+
+// What a plan's fitness is made of: the travel time and the summed excesses
+// of its routes over the route-time limit and the capacity.
+struct Plan_Figures {
+    double travel = 0.0;
+    double time_excess = 0.0;
+    long long load_excess = 0;
+};
+
 // A route plan encoded as a giant tour: a permutation of 1..n+K-1 in which
 // 1..n are customers and n+1..n+K-1 route separators, K being the problem's
 // route slots. Every route, the one after the last separator included,
@@ -29,14 +39,16 @@ private:
     // that of a full evaluation. Copies take the memo along.
     struct Memo {
         std::vector<int> tour;
+        Plan_Figures figures;
         double fitness = 0.0;
         unsigned long revision = 0;
         bool valid = false;
     };
     mutable Memo _memo;
 
-    double evaluate() const;
+    Plan_Figures evaluate() const;
     bool memo_holds_tour() const;
+    const Memo& evaluated() const;
 
 public:
     // Starts with the identity tour 1..dimension, so it is valid at once.
@@ -60,6 +72,9 @@ public:
     // excess. One pass, or a comparison with the tour last evaluated; the
     // first evaluation obtains the memo's storage, later ones allocate nothing.
     double fitness() const;
+    // The same with other weights of the excesses; the same memo.
+    double fitness(const Penalty_Weights& weights) const;
+    const Plan_Figures& figures() const;
     // Whether every route, the last one included, keeps within the capacity
     // and the route-time limit, by the same sums as fitness() (no tolerance).
     bool feasible() const;
