@@ -12,6 +12,7 @@
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
 #include "req/Route_Cost.hh"
+#include "req/Tour_Routes.hh"
 #include "req/search/Neighbour_Lists.hh"
 #include "req/search/Swap_Star.hh"
 
@@ -23,8 +24,6 @@ const char* const kSwapStarFlag = "a number after the neighbour count is 0 or 1 
 
 namespace {
 
-// Far below any real travel time, above the rounding noise of a fitness near 1e7.
-const double kImprovement = 1e-6;
 thread_local Neighbour_Lists neighbour_cache;
 thread_local Polar_Angles polar_angles;
 
@@ -100,17 +99,15 @@ public:
         const int m = _n + _slots - 1;
         std::copy(tour, tour + m, _saved.begin());
         int r = 0, size = 0;
-        for (int i = 0; i < m; i++) {
-            const int v = tour[i];
-            if (v >= 1 && v <= _n) {
-                _buffer_a[size++] = v;
-            } else {
-                _separators[r] = v;
+        walk_routes(
+            pbm, tour, static_cast<unsigned int>(m), [&](int v) { _buffer_a[size++] = v; },
+            [&](int at) {
+                if (at < m)
+                    _separators[r] = tour[at];
                 commit(r++, _buffer_a.data(), size);
                 size = 0;
-            }
-        }
-        commit(r, _buffer_a.data(), size);
+                return true;
+            });
     }
 
     // The order in which customers are visited: Fisher-Yates from the last

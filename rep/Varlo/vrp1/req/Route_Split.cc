@@ -7,6 +7,7 @@
 
 #include "Quorra/check.hh"
 #include "req/Route_Cost.hh"
+#include "req/Tour_Routes.hh"
 
 namespace Varlo {
 
@@ -43,7 +44,6 @@ struct Sequence {
     }
 
     void read(const int* tour, int m, const Problem& pbm) {
-        const unsigned int customers = static_cast<unsigned int>(pbm.nCustomers());
         n = 0;
         nb_separators = 0;
         monotone = pbm.service_time() >= 0;
@@ -52,27 +52,30 @@ struct Sequence {
         double longest_start = -kUnreachable;
         load[0] = 0.0;
         double path = 0.0; // legs from customer[1] to customer[n]
-        for (int p = 0; p < m; p++) {
-            const int v = tour[p];
-            if (static_cast<unsigned int>(v) - 1u >= customers) {
-                separator[nb_separators++] = v;
-                continue;
-            }
-            if (n > 0) {
-                const int u = customer[n];
-                const double leg = pbm.distance(u, v);
-                path += leg;
-                through_depot = through_depot && obeys_triangle(pbm.distance(0, v), pbm.distance(0, u), leg) &&
-                                obeys_triangle(pbm.distance(u, 0), leg, pbm.distance(v, 0));
-            }
-            customer[++n] = v;
-            load[n] = load[n - 1] + pbm.demand(v);
-            monotone = monotone && pbm.demand(v) >= 0;
-            start_term[n - 1] = pbm.distance(0, v) - path;
-            end_term[n] = path + pbm.distance(v, 0);
-            longest_start = std::max(longest_start, start_term[n - 1]);
-            longest_route = std::max(longest_route, longest_start + end_term[n]);
-        }
+        walk_routes(
+            pbm, tour, static_cast<unsigned int>(m),
+            [&](int v) {
+                if (n > 0) {
+                    const int u = customer[n];
+                    const double leg = pbm.distance(u, v);
+                    path += leg;
+                    through_depot = through_depot &&
+                                    obeys_triangle(pbm.distance(0, v), pbm.distance(0, u), leg) &&
+                                    obeys_triangle(pbm.distance(u, 0), leg, pbm.distance(v, 0));
+                }
+                customer[++n] = v;
+                load[n] = load[n - 1] + pbm.demand(v);
+                monotone = monotone && pbm.demand(v) >= 0;
+                start_term[n - 1] = pbm.distance(0, v) - path;
+                end_term[n] = path + pbm.distance(v, 0);
+                longest_start = std::max(longest_start, start_term[n - 1]);
+                longest_route = std::max(longest_route, longest_start + end_term[n]);
+            },
+            [&](int at) {
+                if (at < m)
+                    separator[nb_separators++] = tour[at];
+                return true;
+            });
     }
 
     // A side no longer than the other two, give or take the rounding of
