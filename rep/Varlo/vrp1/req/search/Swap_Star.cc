@@ -1,5 +1,7 @@
 #include "req/search/Swap_Star.hh"
 
+#include "req/search/Descent.hh"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -40,8 +42,8 @@ void Swap_Star::rank_places(const Problem& pbm, const Route_Points& from, const 
     }
 }
 
-Swap_Star_Move Swap_Star::best(const Problem& pbm, const Route_Cost& rules,
-                               const Route_Points& one, const Route_Points& two) {
+Swap_Star_Move Swap_Star::best(const Problem& pbm, const Route_Cost& rules, const Route_Points& one,
+                               const Route_Points& two) {
     Swap_Star_Move found;
     if (one.size == 0 || two.size == 0)
         return found;
@@ -52,7 +54,8 @@ Swap_Star_Move Swap_Star::best(const Problem& pbm, const Route_Cost& rules,
             out.resize(static_cast<std::size_t>(r.size) + 1);
         for (int p = 1; p <= r.size; p++) {
             const int a = r.point[p - 1], u = r.point[p], b = r.point[p + 1];
-            out[static_cast<std::size_t>(p)] = pbm.distance(a, b) - pbm.distance(a, u) - pbm.distance(u, b);
+            out[static_cast<std::size_t>(p)] =
+                pbm.distance(a, b) - pbm.distance(a, u) - pbm.distance(u, b);
         }
     };
     removals(one, _removal_one);
@@ -87,8 +90,10 @@ Swap_Star_Move Swap_Star::best(const Problem& pbm, const Route_Cost& rules,
         for (int q = 1; q <= two.size; q++) {
             const int v = two.point[q];
             int v_after = 0, u_after = 0;
-            const double into_one = place(one, p, v, _into_one[static_cast<std::size_t>(q)], v_after);
-            const double into_two = place(two, q, u, _into_two[static_cast<std::size_t>(p)], u_after);
+            const double into_one =
+                place(one, p, v, _into_one[static_cast<std::size_t>(q)], v_after);
+            const double into_two =
+                place(two, q, u, _into_two[static_cast<std::size_t>(p)], u_after);
             const long long moved = static_cast<long long>(demand[v]) - demand[u];
             const double change =
                 rules.price(one.cost + _removal_one[static_cast<std::size_t>(p)] + into_one,
@@ -144,6 +149,81 @@ bool Sector::overlaps(const Sector& other) const {
         return d < 0 ? d + kTurn : d;
     };
     return ahead(start, other.start) <= width || ahead(other.start, start) <= other.width;
+}
+
+// ---- SWAP* in the descent ----
+
+const Sector& Descent::sector(int r, const Polar_Angles& angles) {
+    Route_Sector& rs = _sectors[r];
+    if (rs.at != _routes[r].modified || rs.sector.width < 0) {
+        const Cell* s = cells(r);
+        const int size = _routes[r].size;
+        for (int p = 1; p <= size; p++)
+            _angles[p - 1] = angles.of(s[p].point);
+        rs.sector = Sector::covering(_angles.data(), size);
+        rs.at = _routes[r].modified;
+    }
+    return rs.sector;
+}
+
+bool Descent::swap_star_pass(const Polar_Angles& angles, bool first_pass) {
+    bool improved = false;
+    for (int r1 = 0; r1 < _slots; r1++) {
+        const int last = _sectors[r1].tested;
+        _sectors[r1].tested = _moves;
+        for (int r2 = r1 + 1; r2 < _slots; r2++) {
+            if (_routes[r1].size == 0 || _routes[r2].size == 0)
+                continue;
+            const int changed = std::max(_routes[r1].modified, _routes[r2].modified);
+            if (!first_pass && changed <= last)
+                continue;
+            if (sector(r1, angles).overlaps(sector(r2, angles)) && swap_star(r1, r2))
+                improved = true;
+        }
+    }
+    return improved;
+}
+
+Route_Points Descent::points_of(int r, std::vector<int>& out) const {
+    const Cell* s = cells(r);
+    const Route& route = _routes[r];
+    for (int p = 0; p <= route.size + 1; p++)
+        out[p] = s[p].point;
+    return Route_Points{out.data(), route.size, route.cost, route.load};
+}
+
+int Descent::exchanged(int r, int p, int after, int other, int from, Piece* out) const {
+    const int size = _routes[r].size;
+    const Piece arriving{other, from, from, false};
+    int k = 0;
+    if (after == p) {
+        out[k++] = {r, 1, p - 1, false};
+        out[k++] = arriving;
+        out[k++] = {r, p + 1, size, false};
+    } else if (after < p) {
+        out[k++] = {r, 1, after, false};
+        out[k++] = arriving;
+        out[k++] = {r, after + 1, p - 1, false};
+        out[k++] = {r, p + 1, size, false};
+    } else {
+        out[k++] = {r, 1, p - 1, false};
+        out[k++] = {r, p + 1, after, false};
+        out[k++] = arriving;
+        out[k++] = {r, after + 1, size, false};
+    }
+    return k;
+}
+
+bool Descent::swap_star(int r1, int r2) {
+    const Swap_Star_Move move =
+        _swap_star.best(*_pbm, _rules, points_of(r1, _points_a), points_of(r2, _points_b));
+    if (!improves(move.change))
+        return false;
+    Piece one[4], two[4];
+    const int count1 = exchanged(r1, move.u, move.v_after, r2, move.v, one);
+    const int count2 = exchanged(r2, move.v, move.u_after, r1, move.u, two);
+    rewrite(r1, one, count1, r2, two, count2);
+    return true;
 }
 
 } // namespace Varlo
