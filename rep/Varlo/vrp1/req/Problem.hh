@@ -70,6 +70,9 @@ public:
     unsigned long revision() const { return _revision; }
 
     // Where point i lies; the matrix was computed from these.
+    bool has_coordinates() const {
+        return _x.size() == static_cast<std::size_t>(_nCustomers) + 1 && _distance != nullptr;
+    }
     double x(int i) const { return _x[static_cast<std::size_t>(i)]; }
     double y(int i) const { return _y[static_cast<std::size_t>(i)]; }
 

@@ -52,22 +52,24 @@ struct Sequence {
         double longest_start = -kUnreachable;
         load[0] = 0.0;
         double path = 0.0; // legs from customer[1] to customer[n]
+        double out_u = 0.0, back_u = 0.0; // from the depot to customer[n], and back
         walk_routes(
             pbm, tour, static_cast<unsigned int>(m),
             [&](int v) {
+                const double out_v = pbm.distance(0, v), back_v = pbm.distance(v, 0);
                 if (n > 0) {
-                    const int u = customer[n];
-                    const double leg = pbm.distance(u, v);
+                    const double leg = pbm.distance(customer[n], v);
                     path += leg;
-                    through_depot = through_depot &&
-                                    obeys_triangle(pbm.distance(0, v), pbm.distance(0, u), leg) &&
-                                    obeys_triangle(pbm.distance(u, 0), leg, pbm.distance(v, 0));
+                    through_depot = through_depot && obeys_triangle(out_v, out_u, leg) &&
+                                    obeys_triangle(back_u, leg, back_v);
                 }
+                out_u = out_v;
+                back_u = back_v;
                 customer[++n] = v;
                 load[n] = load[n - 1] + pbm.demand(v);
                 monotone = monotone && pbm.demand(v) >= 0;
-                start_term[n - 1] = pbm.distance(0, v) - path;
-                end_term[n] = path + pbm.distance(v, 0);
+                start_term[n - 1] = out_v - path;
+                end_term[n] = path + back_v;
                 longest_start = std::max(longest_start, start_term[n - 1]);
                 longest_route = std::max(longest_route, longest_start + end_term[n]);
             },

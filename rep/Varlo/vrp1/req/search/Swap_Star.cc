@@ -115,7 +115,12 @@ void Polar_Angles::ensure(const Problem& pbm) {
     _revision = pbm.revision();
     const int points = pbm.nCustomers() + 1;
     _angle.resize(static_cast<std::size_t>(points));
+    // Without coordinates every route lies at angle 0, and every two overlap.
     for (int i = 0; i < points; i++) {
+        if (!pbm.has_coordinates()) {
+            _angle[static_cast<std::size_t>(i)] = 0.0;
+            continue;
+        }
         double a = std::atan2(pbm.y(i) - pbm.y(0), pbm.x(i) - pbm.x(0));
         if (a < 0)
             a += kTurn;
