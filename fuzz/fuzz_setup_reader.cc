@@ -10,7 +10,7 @@
 
 namespace {
 
-const unsigned int kSelections = 6;
+const unsigned int kSelections = 9;
 
 void check_setup(const Varlo::SetUpParams& setup, const Varlo::Operator_Pool& pool) {
     // Every configured intra operator was created in the pool, in file order.
@@ -18,7 +18,7 @@ void check_setup(const Varlo::SetUpParams& setup, const Varlo::Operator_Pool& po
                static_cast<unsigned int>(pool.intra_operators().size()));
     for (unsigned int i = 0; i < setup.intra_operators_size(); i++) {
         FUZZ_CHECK(setup.intra_operator_index(i) == i);
-        FUZZ_CHECK(pool.intra_operator(i).number_operator() <= 7);
+        FUZZ_CHECK(pool.intra_operator(i).number_operator() <= 8);
     }
     // The only inter operator is migration, number 0; its settings passed their checks.
     for (unsigned int i = 0; i < setup.inter_operators_size(); i++)

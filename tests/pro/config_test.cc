@@ -385,8 +385,8 @@ TEST_F(ConfigDeathTest, RejectedValuesAreFatal) {
         {"Selections\n1 2\n4 -1\n", "parameter>=0"},
         {"LAN-configuration\n5\n1\n0\n", "op>0"},
         {"Inter-Operators\n1 5 1\n", "index < _inter_operators.size()"},
-        {"Intra-Operators\n8 0.5\n", "op<=7 (op=8)"},
-        {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=7 (op=42)"},
+        {"Intra-Operators\n9 0.5\n", "op<=8 (op=9)"},
+        {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=8 (op=42)"},
         {"General\n1\n" + std::string(200, '7') + "\n2\n", "line length<200"},
         {"General\n" + std::string(250, ' ') + "3", "line length<200"},
         {"General\r1\r" + std::string(200, '7') + "\r2\r", "line length<200"},
@@ -421,8 +421,8 @@ TEST_F(ConfigDeathTest, IntraOperatorLineWithoutProbabilityIsFatal) {
 }
 
 TEST_F(ConfigDeathTest, UnknownSelectionFailsWhenPrinted) {
-    read("Selections\n7 0\n");
-    EXPECT_EQ(setup.select_parents(), 7u);
+    read("Selections\n9 0\n");
+    EXPECT_EQ(setup.select_parents(), 9u);
     EXPECT_EXIT(printed(), ::testing::ExitedWithCode(1),
                 pro_test::fatal_check("index < _selectors.size()"));
 }

@@ -24,10 +24,10 @@ public:
 
 TEST(OperatorPool, NewPoolHoldsSelectorsAndMigration) {
     Operator_Pool pool(pro_test::tiny_problem());
-    EXPECT_EQ(pool.selectors().size(), 7);
+    EXPECT_EQ(pool.selectors().size(), 9);
     EXPECT_EQ(pool.inter_operators().size(), 1);
     EXPECT_EQ(pool.intra_operators().size(), 0);
-    for (unsigned int i = 0; i < 7; i++)
+    for (unsigned int i = 0; i < 9; i++)
         EXPECT_EQ(pool.selector(i).number_selection(), i);
     EXPECT_NE(dynamic_cast<Selection_Tournament*>(&pool.selector(1)), nullptr);
     EXPECT_NE(dynamic_cast<Selection_Roulette_Wheel*>(&pool.selector(2)), nullptr);
@@ -60,7 +60,7 @@ TEST(OperatorPool, DestroysEveryIntraOperatorOnce) {
 
 TEST(OperatorPoolDeathTest, IndexOutOfRangeIsFatal) {
     Operator_Pool pool(pro_test::tiny_problem());
-    EXPECT_EXIT(pool.selector(7), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(pool.selector(9), ::testing::ExitedWithCode(1),
                 pro_test::literal("vrp: Varlo.pro: Varlo::Selection& "
                                   "Varlo::Operator_Pool::selector(unsigned int) const: "
                                   "check \"index < _selectors.size()\" failed"));

@@ -375,7 +375,7 @@ TEST_F(PopulationDeathTest, EmptySetsCannotRun) {
 
 TEST_F(PopulationDeathTest, UnknownSelectionFailsAtFirstUse) {
     Config c;
-    c.select_parents = 7;
+    c.select_parents = 9;
     Engine e(c);
     Population pop(pro_test::tiny_problem(), e.setup);
     pop.initialize();

@@ -421,6 +421,8 @@ TEST(SelectionNames, PrintedNamesByNumber) {
         "Selection of best ordered individuals.",
         "Selection of worst ordered individuals.",
         "Best Distinct Selection.",
+        "Biased Fitness Tournament Selection.",
+        "Survivors by Biased Fitness.",
     };
     Selection random(maximize);
     Selection_Tournament tournament(maximize);
@@ -429,8 +431,11 @@ TEST(SelectionNames, PrintedNamesByNumber) {
     Selection_Best best(maximize);
     Selection_Worst worst(maximize);
     Selection_Best_Distinct distinct(maximize);
-    const Selection* all[] = {&random, &tournament, &roulette, &rank, &best, &worst, &distinct};
-    for (unsigned int i = 0; i < 7; i++) {
+    Selection_Biased_Tournament biased(maximize);
+    Selection_Survivors survivors(maximize);
+    const Selection* all[] = {&random, &tournament, &roulette, &rank,
+                              &best,   &worst,      &distinct, &biased, &survivors};
+    for (unsigned int i = 0; i < 9; i++) {
         EXPECT_EQ(all[i]->number_selection(), i);
         std::ostringstream by_base;
         by_base << *all[i];
@@ -443,6 +448,6 @@ TEST(SelectionNames, PrintedNamesByNumber) {
                              "|" + names[5] + "|" + names[6]);
 
     std::ostringstream unknown;
-    unknown << Selection(7, maximize);
+    unknown << Selection(9, maximize);
     EXPECT_EQ(unknown.str(), "");
 }

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, IntraOperatorEach, testing::ValuesIn(kOperator
                          });
 
 TEST(IntraOperator, UnknownNumberCreatesNothing) {
-    EXPECT_EQ(Intra_Operator::create(8), nullptr);
+    EXPECT_EQ(Intra_Operator::create(9), nullptr);
     EXPECT_EQ(Intra_Operator::create(4000000000u), nullptr);
 }
 

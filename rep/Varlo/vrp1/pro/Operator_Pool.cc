@@ -6,7 +6,7 @@
 namespace Varlo {
 
 Operator_Pool::Operator_Pool(const Problem& pbm) {
-    // List positions are the selection numbers 0 to 6.
+    // List positions are the selection numbers 0 to 8.
     _selectors.append(new Selection(pbm.direction()));
     _selectors.append(new Selection_Tournament(pbm.direction()));
     _selectors.append(new Selection_Roulette_Wheel(pbm.direction()));
@@ -14,6 +14,8 @@ Operator_Pool::Operator_Pool(const Problem& pbm) {
     _selectors.append(new Selection_Best(pbm.direction()));
     _selectors.append(new Selection_Worst(pbm.direction()));
     _selectors.append(new Selection_Best_Distinct(pbm.direction()));
+    _selectors.append(new Selection_Biased_Tournament(pbm.direction()));
+    _selectors.append(new Selection_Survivors(pbm.direction()));
 
     _inter_operators.append(new Migration(pbm.direction()));
 }

@@ -1,10 +1,12 @@
 #include "pro/Population.hh"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Quorra/fatal.hh"
 #include "Quorra/memory.hh"
 #include "Quorra/output.hh"
+#include "Quorra/random.hh"
 #include "pro/Inter_Operator.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Selection.hh"
@@ -49,13 +51,29 @@ unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setu
 Population::Population(const Problem& pbm, const SetUpParams& setup)
     : _parents(fitting_population_size(pbm, setup)),
       _offsprings(setup.population_additional_size()), _new_parents(setup.population_size()),
-      _fitness_values(), _setup(setup), _upper_cost(0), _lower_cost(0), _average_cost(0) {
+      _fitness_values(), _setup(setup), _upper_cost(0), _lower_cost(0), _average_cost(0),
+      _penalties(setup.penalty_target()),
+      _repaired(setup.repair_probability() > 0.0 ? setup.population_additional_size() : 0),
+      // Never empty: an empty array speaks, and that is the offspring's to say.
+      _candidates(std::max(1, static_cast<int>(setup.population_additional_size() +
+                                               _repaired.size()))),
+      _nb_repaired(0),
+      _best_feasible(-pbm.direction() * infinity()), _since_better(0), _best_fitness(0),
+      _worst_fitness(0) {
     for (int i = 0; i < _parents.size(); i++)
         _parents[i] = new Solution(pbm);
     for (int i = 0; i < _offsprings.size(); i++)
         _offsprings[i] = new Solution(pbm);
     for (int i = 0; i < _new_parents.size(); i++)
         _new_parents[i] = new Solution(pbm);
+    for (Solution*& copy : _repaired)
+        copy = new Solution(pbm);
+    _candidates[0] = nullptr;
+    for (int i = 0; i < _offsprings.size(); i++)
+        _candidates[i] = _offsprings[i];
+    for (std::size_t i = 0; i < _repaired.size(); i++)
+        _candidates[_offsprings.size() + static_cast<int>(i)] = _repaired[i];
+    _penalties.start(pbm);
 }
 
 Population::~Population() {
@@ -65,6 +83,8 @@ Population::~Population() {
         delete _offsprings[i];
     for (int i = 0; i < _new_parents.size(); i++)
         delete _new_parents[i];
+    for (Solution* copy : _repaired)
+        delete copy;
 }
 
 Population& Population::operator=(const Population& pop) {
@@ -112,15 +132,81 @@ void Population::evolution() {
     const Operator_Pool& pool = _setup.pool();
     const unsigned int nb_intra = _setup.intra_operators_size();
     for (unsigned int i = 0; i < nb_intra; i++)
-        pool.intra_operator(_setup.intra_operator_index(i)).execute(_offsprings, _weights);
+        pool.intra_operator(_setup.intra_operator_index(i)).execute(_offsprings, weights());
+    after_search();
     evaluate_offsprings();
     select_offsprings();
+    evaluate_parents();
+    restart_when_stuck();
+}
+
+void Population::after_search() {
+    _nb_repaired = 0;
+    const bool repairs = !_repaired.empty();
+    if (!_penalties.adaptive() && !repairs)
+        return;
+    for (int i = 0; i < _offsprings.size(); i++) {
+        Solution& child = *_offsprings[i];
+        _penalties.record(child.figures());
+        if (repairs && !child.feasible() && rand01() <= _setup.repair_probability())
+            repair(child);
+    }
+}
+
+// Vidal (2012): an infeasible offspring searched again with every weight
+// ten times higher joins the others as well when that makes it feasible.
+void Population::repair(Solution& sol) {
+    Solution& copy = *_repaired[_nb_repaired];
+    copy = sol;
+    const Penalty_Weights strict = _penalties.stricter(10.0);
+    const Operator_Pool& pool = _setup.pool();
+    const unsigned int nb_intra = _setup.intra_operators_size();
+    for (unsigned int i = 0; i < nb_intra; i++) {
+        const Intra_Operator& op = pool.intra_operator(_setup.intra_operator_index(i));
+        if (op.searches())
+            op.search(copy, strict);
+    }
+    if (copy.feasible())
+        _nb_repaired++;
+}
+
+void Population::restart_when_stuck() {
+    const unsigned int limit = _setup.restart_generations();
+    if (limit == 0)
+        return;
+    const Direction d = _parents[0]->pbm().direction();
+    int best = -1;
+    for (int i = 0; i < _parents.size(); i++) {
+        if (!_parents[i]->feasible())
+            continue;
+        const double f = _parents[i]->fitness();
+        if (best < 0 || (d == maximize ? f > _parents[best]->fitness()
+                                       : f < _parents[best]->fitness()))
+            best = i;
+    }
+    const bool better = best >= 0 && (d == maximize ? _parents[best]->fitness() > _best_feasible
+                                                    : _parents[best]->fitness() < _best_feasible);
+    if (better) {
+        _best_feasible = _parents[best]->fitness();
+        _since_better = 0;
+        return;
+    }
+    if (++_since_better < limit)
+        return;
+    _since_better = 0;
+    for (int i = 0; i < _parents.size(); i++)
+        if (i != best)
+            _parents[i]->randomize();
     evaluate_parents();
 }
 
 void Population::interchange(const uint32 current_generation, NetStream& channel) {
     const Operator_Pool& pool = _setup.pool();
     const unsigned int nb_inter = _setup.inter_operators_size();
+    // Migrants are chosen, and replace, by the fitness itself, so that
+    // islands whose weights differ judge them alike.
+    if (_penalties.adaptive())
+        evaluate_parents_unweighted();
     for (unsigned int i = 0; i < nb_inter; i++)
         pool.inter_operator(_setup.inter_operator_index(i))
             .execute(*this, current_generation, channel, _setup.synchronized(),
@@ -128,16 +214,28 @@ void Population::interchange(const uint32 current_generation, NetStream& channel
     evaluate_parents();
 }
 
+void Population::evaluate_parents_unweighted() {
+    const int size = _parents.size();
+    size_table(_fitness_values, size);
+    for (int i = 0; i < size; i++) {
+        _fitness_values[i].index = i;
+        _fitness_values[i].fitness = _parents[i]->fitness();
+    }
+}
+
+// The table ranks by the island's weights; the figures that leave the
+// island are those of the fitness itself (the same with the fixed weights).
 void Population::evaluate_parents() {
     const int size = _parents.size();
     size_table(_fitness_values, size);
     double upper_fitness = -infinity();
     double lower_fitness = infinity();
     double cost = 0;
+    const Penalty_Weights& w = weights();
     for (int i = 0; i < size; i++) {
         const double current_fitness = _parents[i]->fitness();
         _fitness_values[i].index = i;
-        _fitness_values[i].fitness = current_fitness;
+        _fitness_values[i].fitness = _parents[i]->fitness(w);
         if (current_fitness > upper_fitness) {
             _upper_cost = i;
             upper_fitness = current_fitness;
@@ -149,27 +247,30 @@ void Population::evaluate_parents() {
         cost += current_fitness;
     }
     _average_cost = cost / size;
+    _best_fitness = _parents[0]->pbm().direction() == minimize ? lower_fitness : upper_fitness;
+    _worst_fitness = _parents[0]->pbm().direction() == minimize ? upper_fitness : lower_fitness;
 }
 
 void Population::evaluate_offsprings() {
     const bool combine = _setup.combine();
     const int nb_parents = combine ? _parents.size() : 0;
-    const int size = nb_parents + _offsprings.size();
+    const int size = nb_parents + _offsprings.size() + _nb_repaired;
+    const Penalty_Weights& w = weights();
     size_table(_fitness_values, size);
     for (int i = 0; i < nb_parents; i++) {
         _fitness_values[i].index = i;
-        _fitness_values[i].fitness = _parents[i]->fitness();
+        _fitness_values[i].fitness = _parents[i]->fitness(w);
     }
-    for (int i = 0; i < _offsprings.size(); i++) {
+    for (int i = 0; i < _offsprings.size() + _nb_repaired; i++) {
         _fitness_values[nb_parents + i].index = nb_parents + i;
-        _fitness_values[nb_parents + i].fitness = _offsprings[i]->fitness();
+        _fitness_values[nb_parents + i].fitness = _candidates[i]->fitness(w);
     }
 }
 
 void Population::select_parents() {
     Selection& selector = _setup.pool().selector(_setup.select_parents());
     const unsigned int parameter = _setup.parameter_select_parents();
-    selector.prepare(_fitness_values, false);
+    selector.prepare(_fitness_values, _parents, _offsprings, false);
     for (int i = 0; i < _offsprings.size(); i++)
         *_offsprings[i] =
             selector.select_one(_parents, _offsprings, _fitness_values, parameter, false);
@@ -178,22 +279,25 @@ void Population::select_parents() {
 void Population::select_offsprings() {
     Selection& selector = _setup.pool().selector(_setup.select_offsprings());
     const unsigned int parameter = _setup.parameter_select_offsprings();
-    selector.prepare(_fitness_values, false);
+    if (Selection_Survivors* survivors = dynamic_cast<Selection_Survivors*>(&selector))
+        survivors->keep(static_cast<unsigned int>(_parents.size()));
     if (_setup.combine()) {
+        selector.prepare(_fitness_values, _parents, _candidates, false);
         // Into the spare set first, so that every parent stays intact while it
         // may still be chosen.
         for (int i = 0; i < _new_parents.size(); i++)
             *_new_parents[i] =
-                selector.select_one(_parents, _offsprings, _fitness_values, parameter, false);
+                selector.select_one(_parents, _candidates, _fitness_values, parameter, false);
         for (int i = 0; i < _parents.size(); i++) {
             Solution* interchange = _parents[i];
             _parents[i] = _new_parents[i];
             _new_parents[i] = interchange;
         }
     } else {
+        selector.prepare(_fitness_values, _candidates, _candidates, false);
         for (int i = 0; i < _parents.size(); i++)
             *_parents[i] =
-                selector.select_one(_offsprings, _offsprings, _fitness_values, parameter, false);
+                selector.select_one(_candidates, _candidates, _fitness_values, parameter, false);
     }
 }
 
@@ -209,17 +313,9 @@ double Population::fitness(const unsigned int index) const {
     return _fitness_values[index].fitness;
 }
 
-double Population::best_cost() const {
-    if (_parents[0]->pbm().direction() == minimize)
-        return _fitness_values[_lower_cost].fitness;
-    return _fitness_values[_upper_cost].fitness;
-}
+double Population::best_cost() const { return _best_fitness; }
 
-double Population::worst_cost() const {
-    if (_parents[0]->pbm().direction() == minimize)
-        return _fitness_values[_upper_cost].fitness;
-    return _fitness_values[_lower_cost].fitness;
-}
+double Population::worst_cost() const { return _worst_fitness; }
 
 Solution& Population::best_solution() const {
     if (_parents[0]->pbm().direction() == minimize)
@@ -236,10 +332,10 @@ Solution& Population::worst_solution() const {
 double Population::average_cost() const { return _average_cost; }
 
 double Population::standard_deviation() const {
-    const int n = _fitness_values.size();
+    const int n = _parents.size();
     double sum = 0;
     for (int i = 0; i < n; i++)
-        sum += std::pow(_fitness_values[i].fitness - _average_cost, 2);
+        sum += std::pow(_parents[i]->fitness() - _average_cost, 2);
     return std::sqrt(sum / (n - 1));
 }
 

@@ -2,9 +2,11 @@
 #define VARLO_PRO_POPULATION_HH
 
 #include <iostream>
+#include <vector>
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "req/Penalty_Control.hh"
 #include "req/Route_Cost.hh"
 
 class NetStream;
@@ -29,7 +31,27 @@ private:
     unsigned int _lower_cost;
     double _average_cost;
     // What the island's split and local search charge per unit of excess.
-    Penalty_Weights _weights;
+    Penalty_Control _penalties;
+    // Copies of infeasible offspring searched again (the first _nb_repaired
+    // count), and the offspring followed by them, as the selections see them.
+    std::vector<Solution*> _repaired;
+    Rarray<Solution*> _candidates;
+    int _nb_repaired;
+    // The best feasible fitness of the parents, and the generations since it last rose.
+    double _best_feasible;
+    unsigned int _since_better;
+    // Figures of the parents by the fitness itself, whatever the weights.
+    double _best_fitness;
+    double _worst_fitness;
+
+    // Counts the offspring for the weights and repairs those drawn.
+    void after_search();
+    void repair(Solution& sol);
+    // A population whose best feasible plan has not risen for the configured
+    // generations starts again from random tours, that plan kept.
+    void restart_when_stuck();
+    // The parents' table by the fitness itself.
+    void evaluate_parents_unweighted();
 
     // Fatal configuration error when there are no parents or no offspring.
     void require_sizes() const;
@@ -56,7 +78,11 @@ public:
     void select_offsprings();
 
     const SetUpParams& setup() const;
-    const Penalty_Weights& weights() const { return _weights; }
+    const Penalty_Weights& weights() const { return _penalties.weights(); }
+    const Penalty_Control& penalties() const { return _penalties; }
+    // Offspring and repaired copies together, the first A + repaired() entries meaningful.
+    const Rarray<Solution*>& candidates() const { return _candidates; }
+    int repaired() const { return _nb_repaired; }
     const Rarray<Solution*>& parents() const;
     const Rarray<Solution*>& offsprings() const;
     Rarray<individual>& fitness_values();

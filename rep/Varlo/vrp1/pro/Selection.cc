@@ -22,6 +22,8 @@ const char* const selection_names[] = {
     "Selection of best ordered individuals.",
     "Selection of worst ordered individuals.",
     "Best Distinct Selection.",
+    "Biased Fitness Tournament Selection.",
+    "Survivors by Biased Fitness.",
 };
 
 // The first position from j on whose value beats x (is greater when
@@ -111,6 +113,11 @@ Solution& Selection::designated(const Rarray<Solution*>& to_select_1,
 }
 
 void Selection::prepare(Rarray<individual>&, bool) {}
+
+void Selection::prepare(Rarray<individual>& fitness_values, const Rarray<Solution*>&,
+                        const Rarray<Solution*>&, bool remplace) {
+    prepare(fitness_values, remplace);
+}
 
 Solution& Selection::select_one(const Rarray<Solution*>& to_select_1,
                                 const Rarray<Solution*>& to_select_2,
@@ -323,6 +330,109 @@ void Selection_Best_Distinct::prepare(Rarray<individual>& fitness_values, bool r
         fitness_values[kept++] = clone;
 }
 
+// ---------------------------------------------------------------- Biased fitness
+
+namespace {
+const Solution& entry(const Rarray<Solution*>& to_select_1, const Rarray<Solution*>& to_select_2,
+                      int k) {
+    return k < to_select_1.size() ? *to_select_1[k] : *to_select_2[k - to_select_1.size()];
+}
+
+// The table's solutions with their fitness, feasibility and distances.
+void load_table(Biased_Fitness& biased, const Rarray<individual>& table,
+                const Rarray<Solution*>& to_select_1, const Rarray<Solution*>& to_select_2,
+                Direction direction) {
+    const int n = table.size();
+    biased.reset(n, direction);
+    for (int i = 0; i < n; i++) {
+        const Solution& a = entry(to_select_1, to_select_2, table[i].index);
+        biased.member(i, table[i].fitness, a.feasible());
+        for (int j = 0; j < i; j++) {
+            const Solution& b = entry(to_select_1, to_select_2, table[j].index);
+            biased.distance(i, j, a.distance(b));
+        }
+    }
+}
+} // namespace
+
+Selection_Biased_Tournament::Selection_Biased_Tournament(Direction dir) : Selection(7, dir) {}
+
+Selection_Biased_Tournament::~Selection_Biased_Tournament() {}
+
+// Every member in one group at distance 1 from the others: the rank by
+// fitness alone.
+void Selection_Biased_Tournament::prepare(Rarray<individual>& fitness_values, bool) {
+    const int n = fitness_values.size();
+    _biased.reset(n, direction);
+    for (int i = 0; i < n; i++)
+        _biased.member(i, fitness_values[i].fitness, true);
+    _biased.compute();
+    _value.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; i++)
+        _value[i] = _biased.value(i);
+}
+
+void Selection_Biased_Tournament::prepare(Rarray<individual>& fitness_values,
+                                          const Rarray<Solution*>& to_select_1,
+                                          const Rarray<Solution*>& to_select_2, bool) {
+    load_table(_biased, fitness_values, to_select_1, to_select_2, direction);
+    _biased.compute();
+    const int n = fitness_values.size();
+    _value.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; i++)
+        _value[i] = _biased.value(i);
+}
+
+Solution& Selection_Biased_Tournament::select_one(const Rarray<Solution*>& to_select_1,
+                                                  const Rarray<Solution*>& to_select_2,
+                                                  const Rarray<individual>& fitness_values,
+                                                  unsigned int tournament_size,
+                                                  bool remplace) const {
+    const int n = fitness_values.size();
+    const unsigned int rounds = tournament_size == 0 ? 1 : tournament_size;
+    int chosen = -1;
+    for (unsigned int t = 0; t < rounds; t++) {
+        const int r = rand_int(0, n - 1);
+        const bool wins = chosen < 0 || (remplace ? _value[r] > _value[chosen]
+                                                  : _value[r] < _value[chosen]);
+        if (wins)
+            chosen = r;
+    }
+    return designated(to_select_1, to_select_2, fitness_values[chosen].index);
+}
+
+Selection_Survivors::Selection_Survivors(Direction dir)
+    : Selection_Best_Distinct(dir), _keep(0) {
+    _number_selection = 8;
+}
+
+Selection_Survivors::~Selection_Survivors() {}
+
+void Selection_Survivors::prepare(Rarray<individual>& fitness_values, bool remplace) {
+    reset();
+    Selection_Best_Distinct::prepare(fitness_values, remplace);
+}
+
+void Selection_Survivors::prepare(Rarray<individual>& fitness_values,
+                                  const Rarray<Solution*>& to_select_1,
+                                  const Rarray<Solution*>& to_select_2, bool) {
+    reset();
+    const int n = fitness_values.size();
+    load_table(_biased, fitness_values, to_select_1, to_select_2, direction);
+    _biased.survivors(_keep == 0 ? n : static_cast<int>(_keep), _order);
+    _copy.assign(fitness_values.get_first(), fitness_values.get_first() + n);
+    for (int i = 0; i < n; i++)
+        fitness_values[i] = _copy[_order[i]];
+}
+
+Solution& Selection_Survivors::select_one(const Rarray<Solution*>& to_select_1,
+                                          const Rarray<Solution*>& to_select_2,
+                                          const Rarray<individual>& fitness_values,
+                                          unsigned int, bool remplace) const {
+    return Selection_Best_Distinct::select_one(to_select_1, to_select_2, fitness_values, 0,
+                                               remplace);
+}
+
 // ---------------------------------------------------------------- Printed names
 
 std::ostream& operator<<(std::ostream& os, const Selection& sel) {
@@ -357,3 +467,4 @@ std::ostream& operator<<(std::ostream& os, const Selection_Best_Distinct&) {
 }
 
 } // namespace Varlo
+

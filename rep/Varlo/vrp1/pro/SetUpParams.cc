@@ -129,9 +129,9 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
         case intra_operators: {
             // An unknown number is refused before anything is created, so no
             // null operator ever reaches the pool.
-            if (op > 7) {
+            if (op > 8) {
                 char condition[64];
-                std::snprintf(condition, sizeof(condition), "op<=7 (op=%d)", op);
+                std::snprintf(condition, sizeof(condition), "op<=8 (op=%d)", op);
                 fatal_condition("Varlo.pro", reader_operation, condition);
             }
             Intra_Operator* created = Intra_Operator::create(op);
@@ -236,6 +236,26 @@ unsigned int SetUpParams::population_additional_size() const {
     return _population_additional_size;
 }
 bool SetUpParams::combine() const { return _combine; }
+
+double SetUpParams::penalty_target() const {
+    for (unsigned int i = 0; i < intra_operators_size(); i++)
+        if (const double target = _pool.intra_operator(intra_operator_index(i)).penalty_target())
+            return target;
+    return 0.0;
+}
+
+double SetUpParams::repair_probability() const {
+    for (unsigned int i = 0; i < intra_operators_size(); i++) {
+        const Intra_Operator& op = _pool.intra_operator(intra_operator_index(i));
+        if (op.penalty_target() > 0.0)
+            return op.chance();
+    }
+    return 0.0;
+}
+
+unsigned int SetUpParams::restart_generations() const {
+    return _select_offsprings == 8 ? _parameter_select_offsprings : 0;
+}
 bool SetUpParams::display_state() const { return _display_state; }
 uint32 SetUpParams::refresh_global_state() const { return _refresh_global_state; }
 bool SetUpParams::synchronized() const { return _synchronized; }

@@ -10,6 +10,7 @@
 #include "req/Crossover_ER.hh"
 #include "req/Crossover_OX.hh"
 #include "req/Crossover_PMX.hh"
+#include "req/Adaptive_Penalties.hh"
 #include "req/Local_Search.hh"
 #include "req/Mutation.hh"
 #include "req/Route_Split.hh"
@@ -18,7 +19,7 @@ namespace Varlo {
 
 namespace {
 
-const unsigned int kKnownOperators = 8;
+const unsigned int kKnownOperators = 9;
 
 const char* const kNames[kKnownOperators] = {
     "Crossover_PMX (Version 1).",
@@ -29,13 +30,14 @@ const char* const kNames[kKnownOperators] = {
     "Crossover_ER.",
     "Route_Split.",
     "Local_Search.",
+    "Adaptive_Penalties (repair).",
 };
 
 // Two operators of one class share one variable; the solver registers these names.
 const char* const kStateNames[kKnownOperators] = {
     "_crossover_probability", "_mutation_probability", "_user_op_probability0",
     "_user_op_probability1",  "_user_op_probability2", "_user_op_probability3",
-    "_user_op_probability4",  "_user_op_probability5",
+    "_user_op_probability4",  "_user_op_probability5", nullptr,
 };
 
 } // namespace
@@ -84,6 +86,8 @@ Intra_Operator* Intra_Operator::create(const unsigned int _number_op) {
         return new Route_Split();
     case 7:
         return new Local_Search();
+    case 8:
+        return new Adaptive_Penalties();
     default:
         return nullptr;
     }

@@ -15,7 +15,8 @@ namespace Varlo {
 
 // An operator that changes solutions inside one population, created by number:
 // 0 Crossover_PMX1, 1 Mutation, 2 Crossover_PMX2, 3 Crossover_OX,
-// 4 Crossover_CX, 5 Crossover_ER, 6 Route_Split, 7 Local_Search.
+// 4 Crossover_CX, 5 Crossover_ER, 6 Route_Split, 7 Local_Search,
+// 8 Adaptive_Penalties.
 class Intra_Operator {
 protected:
     unsigned int _number_operator;
@@ -79,15 +80,24 @@ public:
     virtual ~Intra_Operator();
 
     unsigned int number_operator() const { return _number_operator; }
+    // The configured probability.
+    double chance() const { return probability[0]; }
+    // The share of feasible search results the island's penalty weights aim
+    // at; 0 but for the adaptive-penalty operator.
+    virtual double penalty_target() const { return 0.0; }
 
     // A new operator of the class with that number, owned by the caller;
-    // null for a number above 7.
+    // null for a number above 8.
     static Intra_Operator* create(const unsigned int _number_op);
 
     virtual void execute(Rarray<Solution*>& sols) const = 0;
     // The same for operators that price plans, with the search's weights of
     // the excesses; the others ignore them.
     virtual void execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const;
+    // Whether search() improves a plan: the local search, which a repair
+    // runs once more on an infeasible plan with stricter weights.
+    virtual bool searches() const { return false; }
+    virtual void search(Solution&, const Penalty_Weights&) const {}
     // Reads the probability from a configuration line; a missing or negative
     // probability is a fatal configuration error.
     virtual void setup(char* line) = 0;
@@ -100,7 +110,8 @@ public:
 // "<printed name> Probability: <p>", no line break; nothing for an unknown number.
 std::ostream& operator<<(std::ostream& os, const Intra_Operator& intra);
 
-// Printed name and state-variable name of operator `number`; null above 7.
+// Printed name and state-variable name of operator `number`; null above 8
+// (and no state variable for 8).
 const char* intra_operator_name(unsigned int number);
 const char* intra_operator_state_name(unsigned int number);
 

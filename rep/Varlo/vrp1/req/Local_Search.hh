@@ -20,6 +20,10 @@ public:
     // One rand01() per solution; improves those drawn at or below the probability.
     void execute(Rarray<Solution*>& sols) const override;
     void execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const override;
+    bool searches() const override { return true; }
+    void search(Solution& sol, const Penalty_Weights& weights) const override {
+        improve(sol, weights);
+    }
     // "<number> <probability> [neighbours [swap*]]": after the probability
     // comes either nothing, a comment starting with "//", or a positive
     // integer; anything else is a fatal configuration error. A number after

@@ -46,9 +46,13 @@ bool Solution::operator==(const Solution& sol) const { return _pbm == sol._pbm; 
 bool Solution::operator!=(const Solution& sol) const { return !(*this == sol); }
 
 void Solution::initialize() {
+    std::cout << '\n';
+    randomize();
+}
+
+void Solution::randomize() {
     for (unsigned int i = 0; i < _dimension; i++)
         _routes[i] = static_cast<int>(i) + 1;
-    std::cout << '\n';
     const float last = static_cast<float>(_dimension) - 1.0f;
     for (unsigned int k = 0; k < 5 * _dimension; k++) {
         int ind1 = rand_int(0, last);
@@ -181,6 +185,46 @@ void Solution::print(std::ostream& os) const {
 char* Solution::to_String() const { return reinterpret_cast<char*>(_routes.get_first()); }
 
 void Solution::to_Solution(char* _routes_) { std::memcpy(_routes.get_first(), _routes_, size()); }
+
+namespace {
+// Each customer's neighbours in a tour, 0 for the depot.
+struct Neighbours {
+    std::vector<int> succ, pred;
+    void read(const Rarray<int>& tour, unsigned int dimension, int n) {
+        succ.assign(static_cast<std::size_t>(n) + 1, 0);
+        pred.assign(static_cast<std::size_t>(n) + 1, 0);
+        int last = 0;
+        for (unsigned int i = 0; i < dimension; i++) {
+            const int v = tour[i];
+            const bool customer = v >= 1 && v <= n;
+            const int here = customer ? v : 0;
+            if (last != 0)
+                succ[last] = here;
+            if (here != 0)
+                pred[here] = last;
+            last = here;
+        }
+        if (last != 0)
+            succ[last] = 0;
+    }
+};
+thread_local Neighbours mine, theirs;
+} // namespace
+
+double Solution::distance(const Solution& other) const {
+    const int n = _pbm.nCustomers();
+    if (n < 1)
+        return 0.0;
+    mine.read(_routes, _dimension, n);
+    theirs.read(other._routes, other._dimension, n);
+    int broken = 0;
+    for (int i = 1; i <= n; i++) {
+        const int next = mine.succ[i];
+        if (next != theirs.succ[i] && next != theirs.pred[i])
+            broken++;
+    }
+    return static_cast<double>(broken) / n;
+}
 
 bool Solution::is_permutation() const {
     std::vector<char> seen(_dimension, 0);

@@ -67,6 +67,8 @@ public:
     // A random tour: the identity shuffled by 5 x dimension random swaps.
     // Writes one line break on standard output.
     void initialize();
+    // The same swaps without the line break.
+    void randomize();
 
     // 10000000 minus travel time minus 1000 per unit of route-time and load
     // excess. One pass, or a comparison with the tour last evaluated; the
@@ -93,6 +95,12 @@ public:
     int pos(int index) const { return _routes[index]; }
     Rarray<int>& routes() { return _routes; }
     const Rarray<int>& routes() const { return _routes; }
+
+    // The broken-pairs distance (Prins 2009; Vidal et al. 2012): the share
+    // of customers whose successor here (the depot after a route's last) is
+    // neither neighbour in the other plan, in [0, 1]; 0 for the same routes
+    // in any order or direction. Both of one problem.
+    double distance(const Solution& other) const;
 
     // Whether the tour holds every number 1..dimension exactly once.
     bool is_permutation() const;
