@@ -18,8 +18,8 @@ namespace Varlo {
 // whatever their contribution.
 class Biased_Fitness {
 public:
-    static const int kClosest = 5;
-    static const int kElite = 4;
+    static constexpr int kClosest = 5;
+    static constexpr int kElite = 4;
 
     // n members, their distances unset.
     void reset(int n, Direction direction);

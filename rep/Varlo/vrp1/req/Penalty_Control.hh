@@ -19,7 +19,7 @@ struct Plan_Figures;
 // time are counted and adjusted apart. A target of 0 keeps the fixed weights.
 class Penalty_Control {
 public:
-    static const int kWindow = 100;
+    static constexpr int kWindow = 100;
     static constexpr double kLowest = 0.1;
     static constexpr double kHighest = 100000.0;
 
