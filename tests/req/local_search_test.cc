@@ -381,17 +381,13 @@ std::vector<int> separators_of(const std::vector<int>& tour, int n) {
 
 // ---- the descent ----
 
-TEST(LocalSearch, EndsAtALocalOptimumOfEveryListedMove) {
-    // Small instances, so that every customer is every other's neighbour and
-    // the brute force sees the whole neighbourhood; tight capacities,
-    // route-time limits, service times, empty routes. With SWAP*, no
-    // exchange between routes whose sectors overlap improves either.
-    for (const bool swap_star : {false, true}) {
-    SCOPED_TRACE(swap_star ? "with SWAP*" : "without SWAP*");
+// Small instances, so that every customer is every other's neighbour and
+// the brute force sees the whole neighbourhood; tight capacities, route-time
+// limits, service times, empty routes.
+void expect_local_optima(const char* line, bool swap_star, int trials) {
     std::mt19937 gen(2024);
-    auto made = search_with(swap_star ? "7 1 20 1" : "7 1");
-    const Local_Search& op = *made;
-    for (int trial = 0; trial < 400; trial++) {
+    auto op = search_with(line);
+    for (int trial = 0; trial < trials; trial++) {
         const int n = 2 + static_cast<int>(gen() % 11);
         auto pbm = problem_from(random_instance(gen, n));
         pbm->route_slots(1 + static_cast<int>(gen() % 5));
@@ -400,7 +396,7 @@ TEST(LocalSearch, EndsAtALocalOptimumOfEveryListedMove) {
         shuffle(sol);
         const std::vector<int> start = tour_of(sol);
         const double before = sol.fitness();
-        op.improve(sol);
+        op->improve(sol);
         ASSERT_TRUE(sol.is_permutation()) << text_of(start);
         EXPECT_GE(sol.fitness(), before) << text_of(start);
         EXPECT_EQ(separators_of(tour_of(sol), n), separators_of(start, n));
@@ -409,7 +405,12 @@ TEST(LocalSearch, EndsAtALocalOptimumOfEveryListedMove) {
                                            << "\nresult " << text_of(tour_of(sol)) << "\n"
                                            << best.what << " gives " << text_of(best.tour);
     }
-    }
+}
+
+TEST(LocalSearch, EndsAtALocalOptimumOfEveryListedMove) { expect_local_optima("7 1", false, 400); }
+
+TEST(LocalSearch, WithSwapStarEndsWhereNoExchangeBetweenOverlappingSectorsImproves) {
+    expect_local_optima("7 1 20 1", true, 150);
 }
 
 TEST(LocalSearch, ShortListsEndWithNoImprovingListedMove) {

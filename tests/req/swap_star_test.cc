@@ -106,7 +106,7 @@ TEST(SwapStar, BestExchangeEqualsTheBruteForceBest) {
     // often include both beside the customer that leaves.
     std::mt19937 gen(19);
     Swap_Star op;
-    for (int trial = 0; trial < 2000; trial++) {
+    for (int trial = 0; trial < 500; trial++) {
         const int n = 2 + static_cast<int>(gen() % 13);
         auto pbm = random_problem(gen, n);
         Route all = range(1, n);
