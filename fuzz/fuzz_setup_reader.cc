@@ -18,7 +18,7 @@ void check_setup(const Varlo::SetUpParams& setup, const Varlo::Operator_Pool& po
                static_cast<unsigned int>(pool.intra_operators().size()));
     for (unsigned int i = 0; i < setup.intra_operators_size(); i++) {
         FUZZ_CHECK(setup.intra_operator_index(i) == i);
-        FUZZ_CHECK(pool.intra_operator(i).number_operator() <= 8);
+        FUZZ_CHECK(pool.intra_operator(i).number_operator() < Varlo::intra_operator_count());
     }
     // The only inter operator is migration, number 0; its settings passed their checks.
     for (unsigned int i = 0; i < setup.inter_operators_size(); i++)

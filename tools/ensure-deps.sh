@@ -36,6 +36,24 @@ vrp_install() {
 vrp_ensure_deps() {
     missing=$(vrp_missing_packages)
     [ -z "$missing" ] || vrp_install "${missing# }" "the build and the tests"
+    vrp_ensure_tool_deps
+}
+
+# The plotting tools (plot-progress, plot-convergence) draw with gnuplot:
+# installed as root when it is missing. Elsewhere the build and the tests
+# still run (the PNG tests are skipped) and the tools name the package.
+vrp_ensure_tool_deps() {
+    command -v gnuplot >/dev/null 2>&1 && return 0
+    [ "$(id -u)" -eq 0 ] || {
+        echo "note: the plot tools need gnuplot: sudo apt-get install -y gnuplot-nox" >&2
+        return 0
+    }
+    echo "installing: gnuplot-nox (for the plot tools)"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y gnuplot-nox >/dev/null 2>&1 ||
+        { apt-get update >/dev/null 2>&1 && apt-get install -y gnuplot-nox >/dev/null 2>&1; } ||
+        echo "note: gnuplot-nox could not be installed; the plot tools will not draw" >&2
+    return 0
 }
 
 # Only for the multi-host test: 'ip' from iproute2, installed as root when it is

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "req/Intra_Operator.hh"
 #include "run_dir.hh"
 
 namespace {
@@ -173,6 +174,9 @@ TEST_F(Startup, MalformedInstanceNamesTheFileAndTheLine) {
 namespace {
 
 const char* runnable_general = "General\n2\n30\n4\n4\n1\n0\n";
+
+// The first intra-operator number the family does not hold.
+std::string past_the_table() { return std::to_string(Varlo::intra_operator_count()); }
 // tests/data/tiny.txt
 const std::string tiny_instance =
     "6 10 999999 0 40.02\n5 5\n1 1 4\n2 8 3\n8 9 5\n9 2 2\n5 0 3\n9 6 4\n";
@@ -276,8 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(runnable_general) + "Selections\n1 2\n9 0\n", tiny_instance, 1,
                      fatal_check("index < _selectors.size()")},
         BadInputCase{"UnknownIntraOperator",
-                     std::string(runnable_general) + "Intra-Operators\n9 0.5\n", tiny_instance, 1,
-                     fatal_check("op<=8 (op=9)")},
+                     std::string(runnable_general) + "Intra-Operators\n" + past_the_table() +
+                         " 0.5\n",
+                     tiny_instance, 1,
+                     fatal_check("op<=" + std::to_string(Varlo::intra_operator_count() - 1) +
+                                 " (op=" + past_the_table() + ")")},
         BadInputCase{"IntraOperatorWithoutProbability",
                      std::string(runnable_general) + "Intra-Operators\n3\n", tiny_instance, 1,
                      fatal_check("a probability follows the operator number")},

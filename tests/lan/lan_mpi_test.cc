@@ -12,6 +12,7 @@
 #include "Quorra/netstream.hh"
 #include "Varlo.hh"
 #include "pro/Island_Link.hh"
+#include "pro/Ring.hh"
 
 using namespace Varlo;
 
@@ -220,20 +221,20 @@ TEST(LanCounts, MigrantCountsPastThirtyTwoBitsAreHandedOverWhole) {
     NetStream& stream = g_solver->netstream();
     Island_Link link(stream);
     link.begin_trial();
-    const Island_Link::message_count before = 3000000000LL;
-    link.count_from(before);
+    const Trial_Handover::message_count before = 3000000000LL;
+    link.handover().count_from(before);
     const int pid = stream.my_pid();
     if (pid == 0) {
         link.finish_coordinator_trial(false);
         return;
     }
     const Solution migrant(*g_problem);
-    link.send_migrant(migrant, Island_Link::successor(pid, stream.pnumber()));
-    link.send_migrant(migrant, Island_Link::successor(pid, stream.pnumber()));
+    link.channel().send_migrant(migrant, ring_successor(pid, stream.pnumber()));
+    link.channel().send_migrant(migrant, ring_successor(pid, stream.pnumber()));
     link.finish_island_trial();
-    const Island_Link::message_count expected = before + 2 * migrant.dimension();
-    EXPECT_EQ(link.migrant_messages_sent(), expected);
-    EXPECT_EQ(link.migrant_messages_received(), expected);
+    const Trial_Handover::message_count expected = before + 2 * migrant.dimension();
+    EXPECT_EQ(link.handover().migrant_messages_sent(), expected);
+    EXPECT_EQ(link.handover().migrant_messages_received(), expected);
 }
 
 // The replacement rule, on the successor of island 1: one immigrant of known
@@ -242,6 +243,7 @@ struct ReplacementCase {
     const char* name;
     int immigrant; // compared with the parents: -1 worse, 0 as good, 1 better
     bool replaces;
+    bool through_stream; // the step given only a stream, not the solver's channel
 };
 
 void PrintTo(const ReplacementCase& c, std::ostream* os) { *os << c.name; }
@@ -281,7 +283,9 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
     NetStream& stream = g_solver->netstream();
     const int pid = g_solver->pid();
     const int nb_proc = stream.pnumber();
-    const int receiver = Island_Link::successor(1, nb_proc);
+    const int receiver = ring_successor(1, nb_proc);
+    // Every process opens its link here: the constructor is collective.
+    Island_Link link(stream);
     // Reception only: at generation 3 no emigrant leaves with rate 2.
     set_migration("0 2 1 0 0 0 0");
     MPI_Barrier(MPI_COMM_WORLD);
@@ -297,7 +301,7 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
     Solution expected(*g_problem);
     if (pid == 1) {
         expected = immigrant_for(base, c.immigrant);
-        Island_Link::of(stream).send_migrant(expected, receiver);
+        link.channel().send_migrant(expected, receiver);
         // Tell another receiver which tour to look for.
         if (receiver != 1)
             MPI_Send(&expected.pos(0), expected.dimension(), MPI_INT, receiver, 7, MPI_COMM_WORLD);
@@ -306,11 +310,19 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
         if (receiver != 1)
             MPI_Recv(&expected.pos(0), expected.dimension(), MPI_INT, 1, 7, MPI_COMM_WORLD,
                      MPI_STATUS_IGNORE);
-        // The whole migrant must be there before the step looks, or it would
-        // leave it for a later generation.
-        while (!Island_Link::of(stream).migrant_whole(expected.dimension())) {
+        const Inter_Operator& migration = g_params->pool().inter_operator(0);
+        if (c.through_stream) {
+            // A step given only a stream reads a migrant once its first entry is there.
+            while (!link.pool().queued(1, regular)) {
+            }
+            migration.execute(pop, 3, stream, false, 1);
+        } else {
+            // The whole migrant must be there before the step looks, or it
+            // would leave it for a later generation.
+            while (!link.channel().migrant_whole(expected.dimension())) {
+            }
+            migration.execute(pop, 3, link.channel(), false, 1);
         }
-        g_params->pool().inter_operator(0).execute(pop, 3, stream, false, 1);
         int replaced = 0;
         for (int i = 0; i < pop.parents().size(); i++) {
             bool same = true;
@@ -319,17 +331,20 @@ TEST_P(MigrationReplacement, ImmigrantReplacesWhenAtLeastAsGood) {
             replaced += same ? 1 : 0;
         }
         EXPECT_EQ(replaced, c.replaces ? 1 : 0);
-        EXPECT_EQ(Island_Link::of(stream).migrant_waiting(1), false);
+        EXPECT_EQ(link.channel().migrant_waiting(1), false);
     }
     if (pid == 1)
-        Island_Link::of(stream).complete_sends();
+        link.pool().complete();
     MPI_Barrier(MPI_COMM_WORLD);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MigrationReplacement,
-                         ::testing::Values(ReplacementCase{"Worse", -1, false},
-                                           ReplacementCase{"Equal", 0, true},
-                                           ReplacementCase{"Better", 1, true}),
+                         ::testing::Values(ReplacementCase{"Worse", -1, false, false},
+                                           ReplacementCase{"Equal", 0, true, false},
+                                           ReplacementCase{"Better", 1, true, false},
+                                           ReplacementCase{"WorseThroughStream", -1, false, true},
+                                           ReplacementCase{"EqualThroughStream", 0, true, true},
+                                           ReplacementCase{"BetterThroughStream", 1, true, true}),
                          [](const ::testing::TestParamInfo<ReplacementCase>& info) {
                              return info.param.name;
                          });

@@ -1,9 +1,7 @@
 // The migration ring skips process 0 and closes on itself with one island.
 #include <gtest/gtest.h>
 
-#include "pro/Island_Link.hh"
-
-using Varlo::Island_Link;
+#include "pro/Ring.hh"
 
 namespace {
 
@@ -22,8 +20,8 @@ TEST(IslandRing, NeighboursSkipTheCoordinator) {
         {8, 7, 1, 6}, {8, 1, 2, 7},
     };
     for (const RingCase& c : cases) {
-        EXPECT_EQ(Island_Link::successor(c.pid, c.nb_proc), c.to) << c.pid << " of " << c.nb_proc;
-        EXPECT_EQ(Island_Link::predecessor(c.pid, c.nb_proc), c.from)
+        EXPECT_EQ(Varlo::ring_successor(c.pid, c.nb_proc), c.to) << c.pid << " of " << c.nb_proc;
+        EXPECT_EQ(Varlo::ring_predecessor(c.pid, c.nb_proc), c.from)
             << c.pid << " of " << c.nb_proc;
     }
 }

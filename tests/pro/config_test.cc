@@ -376,6 +376,9 @@ TEST_F(ConfigTest, RunnableSetupPassesTheCheck) {
 using ConfigDeathTest = ConfigTest;
 
 TEST_F(ConfigDeathTest, RejectedValuesAreFatal) {
+    // The first number past the intra-operator family, and its last member.
+    const std::string past = std::to_string(Varlo::intra_operator_count());
+    const std::string last = std::to_string(Varlo::intra_operator_count() - 1);
     struct Case {
         std::string text;
         std::string condition;
@@ -385,8 +388,8 @@ TEST_F(ConfigDeathTest, RejectedValuesAreFatal) {
         {"Selections\n1 2\n4 -1\n", "parameter>=0"},
         {"LAN-configuration\n5\n1\n0\n", "op>0"},
         {"Inter-Operators\n1 5 1\n", "index < _inter_operators.size()"},
-        {"Intra-Operators\n9 0.5\n", "op<=8 (op=9)"},
-        {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=8 (op=42)"},
+        {"Intra-Operators\n" + past + " 0.5\n", "op<=" + last + " (op=" + past + ")"},
+        {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=" + last + " (op=42)"},
         {"General\n1\n" + std::string(200, '7') + "\n2\n", "line length<200"},
         {"General\n" + std::string(250, ' ') + "3", "line length<200"},
         {"General\r1\r" + std::string(200, '7') + "\r2\r", "line length<200"},

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Quorra/States.hh"
@@ -128,8 +129,77 @@ INSTANTIATE_TEST_SUITE_P(Numbers, IntraOperatorEach, testing::ValuesIn(kOperator
                          });
 
 TEST(IntraOperator, UnknownNumberCreatesNothing) {
-    EXPECT_EQ(Intra_Operator::create(9), nullptr);
+    EXPECT_EQ(Intra_Operator::create(Varlo::intra_operator_count()), nullptr);
     EXPECT_EQ(Intra_Operator::create(4000000000u), nullptr);
+}
+
+// The family's table is the one place that knows its members: each row's
+// number is its position, its factory builds that class with that number,
+// and the printed and state names are the ones that operator shows and saves.
+TEST(IntraOperatorTable, EveryRowAgreesWithItsOperator) {
+    // Operator 8, the adaptive penalties, keeps no state: its row names none.
+    const unsigned int count = Varlo::intra_operator_count();
+    const unsigned int described = sizeof kOperators / sizeof kOperators[0];
+    ASSERT_EQ(count, described + 1);
+    for (unsigned int n = 0; n < count; n++) {
+        SCOPED_TRACE(n);
+        const Varlo::Intra_Operator_Kind* kind = Varlo::intra_operator_kind(n);
+        ASSERT_NE(kind, nullptr);
+        EXPECT_EQ(kind->number, n);
+        const OperatorInfo penalties{8, "Adaptive_Penalties (repair).", nullptr,
+                                     "virtual void Varlo::Adaptive_Penalties::setup(char*)"};
+        const OperatorInfo& info = n < described ? kOperators[n] : penalties;
+        EXPECT_STREQ(kind->printed_name, info.printed);
+        EXPECT_STREQ(kind->state_name, info.state);
+        EXPECT_STREQ(Varlo::intra_operator_name(n), kind->printed_name);
+        EXPECT_STREQ(Varlo::intra_operator_state_name(n), kind->state_name);
+
+        std::unique_ptr<Intra_Operator> made(kind->make());
+        std::unique_ptr<Intra_Operator> created(Intra_Operator::create(n));
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(created, nullptr);
+        EXPECT_EQ(made->number_operator(), n);
+        EXPECT_EQ(typeid(*made), typeid(*created));
+        // The mangled name holds the class name with its length in front.
+        const std::string mangled = typeid(*made).name();
+        const std::string cls = kind->class_name;
+        EXPECT_NE(mangled.find(std::to_string(cls.size()) + cls), std::string::npos) << mangled;
+        EXPECT_NE(std::string(info.setup_name).find("Varlo::" + cls + "::"), std::string::npos);
+
+        // It saves its probability under the row's state name and no other.
+        std::vector<char> line = {'0', ' ', '0', '.', '5', '\0'};
+        made->setup(line.data());
+        EXPECT_EQ(printed(*made), std::string(kind->printed_name) + " Probability: 0.5");
+        if (kind->state_name == nullptr)
+            continue;
+        StateCenter sc;
+        State_Vble v(kind->state_name, sc);
+        made->RefreshState(sc);
+        EXPECT_EQ(v.get_nitems() * v.get_length(), sizeof(float));
+    }
+}
+
+TEST(IntraOperatorTable, RowsHaveDistinctClassesAndNames) {
+    const unsigned int count = Varlo::intra_operator_count();
+    for (unsigned int a = 0; a < count; a++)
+        for (unsigned int b = a + 1; b < count; b++) {
+            const Varlo::Intra_Operator_Kind& x = *Varlo::intra_operator_kind(a);
+            const Varlo::Intra_Operator_Kind& y = *Varlo::intra_operator_kind(b);
+            EXPECT_STRNE(x.class_name, y.class_name) << a << " " << b;
+            EXPECT_STRNE(x.printed_name, y.printed_name) << a << " " << b;
+            EXPECT_STRNE(x.state_name, y.state_name) << a << " " << b;
+        }
+}
+
+TEST(IntraOperatorTable, NumberPastTheTableIsRefused) {
+    const unsigned int past = Varlo::intra_operator_count();
+    for (unsigned int n : {past, past + 1, 4000000000u}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Varlo::intra_operator_kind(n), nullptr);
+        EXPECT_EQ(Varlo::intra_operator_name(n), nullptr);
+        EXPECT_EQ(Varlo::intra_operator_state_name(n), nullptr);
+        EXPECT_EQ(Intra_Operator::create(n), nullptr);
+    }
 }
 
 TEST(IntraOperator, SetupSkipsBlanksAndIgnoresTheRest) {

@@ -36,6 +36,7 @@ std::vector<Good> good_cases() {
              return o.instance == "a.vrp" && o.config.empty() && !o.has_seed &&
                     o.time_limit == 0.0 && !o.has_generations && o.trials == 1 && o.vehicles == 0 &&
                     !o.round_nearest && !o.has_best_known && o.sol.empty() && o.csv.empty() &&
+                    o.json.empty() && o.initial.empty() && o.stagnation == 0 &&
                     o.progress == 1.0 && !o.quiet;
          }},
         {"LargestSeed",
@@ -53,6 +54,11 @@ std::vector<Good> good_cases() {
         {"LargestGenerations",
          {"a.vrp", "--generations", "4294967295"},
          [](const Solve_Options& o) { return o.generations == 4294967295u; }},
+        {"FilesAndStagnation",
+         {"a.vrp", "--json", "r.json", "--initial", "p.sol", "--stagnation", "4294967295"},
+         [](const Solve_Options& o) {
+             return o.json == "r.json" && o.initial == "p.sol" && o.stagnation == 4294967295u;
+         }},
         {"Trials",
          {"a.vrp", "--trials", "7"},
          [](const Solve_Options& o) { return o.trials == 7; }},
@@ -122,6 +128,9 @@ std::vector<Bad> bad_cases() {
         {"ZeroBestKnown", {"a.vrp", "--best-known", "0"}, "--best-known: '0'"},
         {"NanBestKnown", {"a.vrp", "--best-known", "nan"}, "--best-known: 'nan'"},
         {"ZeroProgress", {"a.vrp", "--progress", "0"}, "--progress: '0'"},
+        {"ZeroStagnation", {"a.vrp", "--stagnation", "0"}, "--stagnation: '0'"},
+        {"StagnationBeyond32Bits", {"a.vrp", "--stagnation", "4294967296"}, "--stagnation"},
+        {"InitialWithoutFile", {"a.vrp", "--initial"}, "--initial"},
     };
 }
 
@@ -144,7 +153,8 @@ TEST(Options, HelpNamesEveryOptionAndTheExitStatus) {
     ASSERT_EQ(parse({"--help"}, o, text), Parse_Outcome::help);
     for (const char* option :
          {"--config", "--seed", "--time-limit", "--generations", "--trials", "--vehicles",
-          "--round", "--best-known", "--sol", "--csv", "--progress", "--quiet", "Exit status"})
+          "--round", "--best-known", "--sol", "--csv", "--json", "--initial", "--stagnation",
+          "--progress", "--quiet", "Exit status"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 

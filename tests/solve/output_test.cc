@@ -115,7 +115,7 @@ TEST(SolFormat, EmptyRoutesAreLeftOutAndRoutesNumberedFromOne) {
     EXPECT_EQ(plan.cost, std::floor(plan.cost)); // rounded legs add up to an integer
 }
 
-TEST(TrialTable, HeaderAndRowsFlushedAsWritten) {
+TEST(TrialTable, HeaderAndRowsOnDiskAsWritten) {
     char tmpl[] = "/tmp/vrp-solve-csv-XXXXXX";
     const int fd = mkstemp(tmpl);
     ASSERT_GE(fd, 0);
@@ -145,11 +145,32 @@ TEST(TrialTable, HeaderAndRowsFlushedAsWritten) {
         // Still open: the rows must already be in the file.
         EXPECT_EQ(read_file(tmpl),
                   std::string(Varlo::Trial_Table::header()) +
-                      "\n1,18446744073709551615,524.611,5,+0.117,812,2.346,10.000,123456\n"
-                      "2,7,,,,,,1.500,10\n");
+                      "\n1,18446744073709551615,524.611,5,+0.117,812,2.346,10.000,123456,"
+                      "finished\n2,7,,,,,,1.500,10,finished\n");
+        // A trial's row is replaced, not repeated: here the second trial is
+        // seen while it runs, then at its end.
+        none.interrupted = true;
+        ASSERT_TRUE(table.write(none));
+        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")), "\n2,7,,,,,,1.500,10,interrupted\n");
+        none.interrupted = false;
+        none.generations = 11;
+        ASSERT_TRUE(table.write(none));
+        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")), "\n2,7,,,,,,1.500,11,finished\n");
     }
     std::remove(tmpl);
     EXPECT_FALSE(Varlo::Trial_Table().open("/nonexistent-dir/x.csv", false));
+}
+
+TEST(Seeds, TrialOneRunsFromTheRunSeedLaterTrialsFromTheirOwn) {
+    std::set<std::uint64_t> seen;
+    for (std::uint64_t run : {0ull, 1ull, 2ull, 18446744073709551615ull}) {
+        EXPECT_EQ(Varlo::trial_seed(run, 1), run);
+        for (unsigned int t = 2; t <= 50; t++)
+            seen.insert(Varlo::trial_seed(run, t));
+    }
+    EXPECT_EQ(seen.size(), 4u * 49u);
+    // Not the run seed shifted: trial 2 of seed S is not trial 1 of seed S + 1.
+    EXPECT_NE(Varlo::trial_seed(5, 2), 6u);
 }
 
 TEST(Seeds, SplitmixReferenceValueAndDistinctProcessSeeds) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,11 +97,11 @@ protected:
         EXPECT_FALSE(lines.empty());
         if (!lines.empty()) {
             EXPECT_EQ(lines[0], "trial,seed,best_feasible_cost,routes,gap_percent,"
-                                "generation_found,time_found_s,trial_time_s,generations");
+                                "generation_found,time_found_s,trial_time_s,generations,status");
         }
         for (std::size_t i = 1; i < lines.size(); i++) {
             rows.push_back(fields_of(lines[i]));
-            EXPECT_EQ(rows.back().size(), 9u) << lines[i];
+            EXPECT_EQ(rows.back().size(), 10u) << lines[i];
         }
         return rows;
     }
@@ -176,16 +177,22 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
                                         "--trials 50 --csv runs.csv --sol best.sol --quiet "
                                         "--best-known 1",
                                         3, "TERM", 2);
-    // Every process ends with 143; MPICH's launcher, itself signalled, was
-    // seen to report 0 instead on a heavily loaded machine (1 run in about 6).
+    // Every process ends with 143; MPICH's launcher, once it has passed a
+    // signal on, records 0 for a random subset of the processes and reports
+    // 0 when that subset is all of them (README).
     EXPECT_TRUE(status == 143 || status == 0) << status;
     ASSERT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
+    // The finished trials with their plans, then the one the signal cut short.
     const auto rows = csv_rows("runs.csv");
-    ASSERT_GE(rows.size(), 1u) << dir.err();
+    ASSERT_GE(rows.size(), 2u) << dir.err();
     ASSERT_LT(rows.size(), 50u);
     for (std::size_t i = 0; i < rows.size(); i++) {
         EXPECT_EQ(rows[i][0], std::to_string(i + 1));
-        EXPECT_FALSE(rows[i][2].empty());
+        const bool last = i + 1 == rows.size();
+        EXPECT_EQ(rows[i][9], last ? "interrupted" : "finished");
+        if (!last) {
+            EXPECT_FALSE(rows[i][2].empty());
+        }
     }
     EXPECT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
     EXPECT_EQ(dir.read("best.sol"), dir.out());
@@ -289,6 +296,14 @@ const Refusal refusals[] = {
     {"UnwritableCsv", "CMT01.vrp --csv /nonexistent/runs.csv", "/nonexistent/runs.csv"},
     {"UnwritableSol", "CMT01.vrp --sol /nonexistent/best.sol", "/nonexistent/best.sol"},
     {"RoundingTheProgramsFormat", "tiny.txt --round nint", "--round nint needs a VRPLIB file"},
+    {"InitialMissing", "CMT01.vrp --initial none.sol", "none.sol: cannot read the initial plan"},
+    {"InitialPartial", "CMT01.vrp --initial partial.sol", "partial.sol: customer 1 is in no route"},
+    {"InitialDuplicated", "CMT01.vrp --initial twice.sol",
+     "twice.sol: line 6: customer 1 is visited twice (routes 3 and 6)"},
+    {"InitialTooManyRoutes", "CMT01.vrp --initial CMT01.sol --vehicles 4",
+     "CMT01.sol: 5 routes, but only 4 route slots"},
+    {"InitialForeignCustomer", "CMT01.vrp --initial foreign.sol",
+     "foreign.sol: line 1: customer 51 is not in the instance (1..50)"},
 };
 
 class SolveRefusal : public SolveRun, public testing::WithParamInterface<Refusal> {};
@@ -299,6 +314,10 @@ TEST_P(SolveRefusal, OneLineAndStatusTwo) {
     std::string zero = small_config(false);
     zero.replace(zero.find("\n12\n12\n"), 7, "\n0\n12\n"); // population size 0
     dir.write("zero.cfg", zero);
+    const std::string best = dir.read("CMT01.sol");
+    dir.write("partial.sol", best.substr(0, best.find("Route #2")));
+    dir.write("twice.sol", best.substr(0, best.find("Cost")) + "Route #6: 1\n");
+    dir.write("foreign.sol", "Route #1: 51\n" + best);
     for (int processes : {1, 2}) {
         ASSERT_EQ(solve(std::string(GetParam().args) + " --generations 5", processes), 2)
             << processes << " processes: " << dir.err();
@@ -312,6 +331,148 @@ TEST_P(SolveRefusal, OneLineAndStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SolveRefusal, testing::ValuesIn(refusals),
                          [](const testing::TestParamInfo<Refusal>& i) { return i.param.name; });
+
+// SIGKILL of every process at a moment after the first feasible plan: the
+// plan on disk is whole and checks, the table is whole, alone and under the
+// launcher alike.
+TEST_F(SolveRun, SigkillOfEveryProcessLeavesAPlanThatChecks) {
+    const int processes[] = {1, 3, 1, 3};
+    // A different moment in every run of the suite; a failure names its delay.
+    std::mt19937 draw(std::random_device{}());
+    for (std::size_t k = 0; k < sizeof processes / sizeof processes[0]; k++) {
+        const std::string tag = std::to_string(k);
+        const std::string launcher =
+            processes[k] == 1 ? "" : VRP_MPIEXEC " -n " + std::to_string(processes[k]) + " ";
+        const int delay_ms = static_cast<int>(draw() % 1500);
+        std::ostringstream cmd;
+        cmd << "cd '" << dir.dir() << "' && { rm -f best.sol; timeout -s KILL 100 " << launcher
+            << "'" VRP_SOLVE "' CMT01.vrp --config small.cfg --time-limit 60 --trials 3 "
+            << "--best-known 1 --quiet --csv runs.csv --sol '" << dir.dir() << "/best.sol' "
+            << "> out.txt 2> err.txt & pid=$!; "
+            << "for i in $(seq 600); do [ -e best.sol ] && break; sleep 0.1; done; "
+            << "sleep " << delay_ms / 1000.0 << "; "
+            << "kill -KILL $(pgrep -f '" << dir.dir() << "/best.sol') $pid; wait $pid; true; }";
+        RunDir::sh(cmd.str());
+        EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0)
+            << "run " << tag << " (" << processes[k] << " processes, " << delay_ms
+            << " ms): " << dir.read("check.txt");
+        const auto rows = csv_rows("runs.csv");
+        ASSERT_FALSE(rows.empty()) << "run " << tag;
+        EXPECT_EQ(rows.back()[9], "interrupted") << "run " << tag;
+    }
+}
+
+// A trial's CSV seed with one trial repeats that trial: its plan, when it
+// was found and how many generations it ran.
+TEST_F(SolveRun, TrialRerunsAloneFromItsCsvSeed) {
+    struct Case {
+        int processes;
+        const char* config;
+    };
+    for (const Case& c : {Case{1, "small.cfg"}, Case{3, "sync.cfg"}}) {
+        const std::string args = std::string("CMT01.vrp --config ") + c.config +
+                                 " --generations 60 --best-known 1 --quiet --csv runs.csv";
+        ASSERT_EQ(solve(args + " --trials 3 --seed 21", c.processes), 0) << dir.err();
+        const auto all = csv_rows("runs.csv");
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_EQ(all[0][1], "21"); // trial 1 runs from the run seed itself
+        EXPECT_NE(all[1][1], all[2][1]);
+        for (int t : {1, 2}) {
+            ASSERT_EQ(solve(args + " --seed " + all[t][1], c.processes), 0) << dir.err();
+            const auto alone = csv_rows("runs.csv").at(0);
+            for (int f : {1, 2, 3, 5, 8})
+                EXPECT_EQ(alone[f], all[t][f])
+                    << c.processes << " processes, trial " << t + 1 << ", column " << f;
+        }
+    }
+}
+
+// The initial plan is in the first population: at generation 0 the trial
+// already holds CMT01's best known plan.
+TEST_F(SolveRun, InitialPlanIsInEveryIslandsFirstPopulation) {
+    for (int processes : {1, 3}) {
+        ASSERT_EQ(solve("CMT01.vrp --config small.cfg --initial CMT01.sol --generations 0 "
+                        "--best-known 1 --quiet --csv runs.csv --sol best.sol",
+                        processes),
+                  0)
+            << dir.err();
+        const auto row = csv_rows("runs.csv").at(0);
+        EXPECT_EQ(row[2], "524.611146642507") << processes << " processes";
+        EXPECT_EQ(row[5], "0");
+        EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0) << dir.read("check.txt");
+    }
+}
+
+// The trial ends exactly N generations after its feasible best last moved.
+TEST_F(SolveRun, StagnationEndsTheTrial) {
+    for (const char* n : {"1", "15", "40"}) {
+        ASSERT_EQ(solve(std::string("CMT01.vrp --config small.cfg --stagnation ") + n +
+                        " --generations 100000 --best-known 1 --quiet --csv runs.csv --trials 2 "
+                        "--seed 4"),
+                  0)
+            << dir.err();
+        for (const auto& row : csv_rows("runs.csv"))
+            EXPECT_EQ(std::atoll(row[8].c_str()) - std::atoll(row[5].c_str()), std::atoll(n))
+                << "--stagnation " << n << ", trial " << row[0];
+    }
+    // Under the launcher the coordinator decides for the group and stops it.
+    ASSERT_EQ(solve("CMT01.vrp --config small.cfg --stagnation 30 --generations 4000000000 "
+                    "--best-known 1 --quiet --csv runs.csv",
+                    3),
+              0)
+        << dir.err();
+    EXPECT_EQ(csv_rows("runs.csv").at(0)[9], "finished");
+}
+
+// The summary's statistics and the --json document agree with the table.
+TEST_F(SolveRun, StatisticsAndJsonDocumentOverTheTrials) {
+    ASSERT_EQ(solve("CMT01.vrp --config small.cfg --generations 30 --trials 4 --seed 9 "
+                    "--best-known 1 --csv runs.csv --json run.json --sol best.sol --progress 100"),
+              0)
+        << dir.err();
+    EXPECT_NE(dir.err().find("vrp-solve: 4 trials, 4 feasible: best "), std::string::npos)
+        << dir.err();
+    dir.write("check.py", R"(import json, statistics, sys
+doc = json.load(open("run.json"))
+rows = [line.split(",") for line in open("runs.csv").read().split("\n")[1:] if line]
+costs = [float(r[2]) for r in rows]
+s = doc["statistics"]
+assert doc["seed"] == 9 and doc["trials"] == 4 and doc["processes"] == 1, doc
+assert [t["seed"] for t in doc["trials_run"]] == [int(r[1]) for r in rows]
+assert [t["status"] for t in doc["trials_run"]] == ["finished"] * 4
+assert s["feasible_trials"] == 4 and s["best"] == min(costs) and s["worst"] == max(costs), s
+assert abs(s["mean"] - statistics.mean(costs)) < 1e-9, s
+assert abs(s["standard_deviation"] - statistics.stdev(costs)) < 1e-9, s
+times = [float(r[6]) for r in rows]
+assert abs(s["mean_time_to_best_s"] - statistics.mean(times)) < 1e-3, s
+routes = ["Route #%d: %s" % (k + 1, " ".join(map(str, r)))
+          for k, r in enumerate(doc["best"]["routes"])]
+assert open("best.sol").read().split("\n")[:-2] == routes, routes
+assert doc["best"]["cost"] == min(costs)
+)");
+    EXPECT_EQ(RunDir::sh("cd '" + dir.dir() + "' && python3 check.py > check.txt 2>&1"), 0)
+        << dir.read("check.txt");
+    // The summary's statistics need no file.
+    ASSERT_EQ(solve("CMT01.vrp --config small.cfg --generations 10 --trials 2 --best-known 1"), 0)
+        << dir.err();
+    EXPECT_NE(dir.err().find("vrp-solve: 2 trials, 2 feasible: best "), std::string::npos)
+        << dir.err();
+}
+
+// Standard output is the answer: a full one is an error, the file is kept.
+TEST_F(SolveRun, FailedStandardOutputIsAnError) {
+    // Full, closed, and a pipe whose reader has gone (':' ends at once).
+    for (const char* redirect : {"> /dev/full", ">&-", "| :"}) {
+        RunDir::sh("cd '" + dir.dir() + "' && { '" VRP_SOLVE
+                   "' halves.vrp --generations 5 --quiet --sol best.sol 2> err.txt; "
+                   "echo $? > status.txt; } " +
+                   redirect);
+        const int status = std::atoi(dir.read("status.txt").c_str());
+        EXPECT_EQ(status, 4) << redirect << ": " << dir.err();
+        EXPECT_NE(dir.err().find("error: standard output: "), std::string::npos) << dir.err();
+        EXPECT_EQ(vrp_check("halves.vrp", "best.sol"), 0) << dir.read("check.txt");
+    }
+}
 
 TEST_F(SolveRun, HelpOnStandardOutput) {
     ASSERT_EQ(solve("--help"), 0);

@@ -153,19 +153,39 @@ TEST(SolverSeq, DisplayFlagPrintsTheStateAfterStartAndEveryGeneration) {
     EXPECT_EQ(count(out, "Current iteration: 3\n"), 1u);
 }
 
-TEST(SolverSeq, SolversBuiltInTheSameSecondDrawTheSameNumbers) {
+TEST(SolverSeq, SolversSeededFromTheClockInTheSameSecondDrawTheSameNumbers) {
     Setting setting("tiny.txt", Config());
     const time_t before = time(nullptr);
     Solver_Seq first(setting.pbm, *setting.params);
+    first.seed();
     const double real1 = drand48();
     const int int1 = rand();
     Solver_Seq second(setting.pbm, *setting.params);
+    second.seed();
     const double real2 = drand48();
     const int int2 = rand();
     if (time(nullptr) != before)
         GTEST_SKIP() << "the second changed between the two constructions";
     EXPECT_EQ(real1, real2);
     EXPECT_EQ(int1, int2);
+}
+
+// The driver's rule is the only seeding: building a solver draws and seeds nothing.
+TEST(SolverSeq, SeedsOnlyThroughItsEntryPoint) {
+    Setting setting("tiny.txt", Config());
+    random_seed(5);
+    const double expected = drand48();
+    random_seed(5);
+    Solver_Seq solver(setting.pbm, *setting.params);
+    EXPECT_EQ(drand48(), expected);
+
+    int seen = -1;
+    solver.seed([&seen](int pid) {
+        seen = pid;
+        random_seed(5);
+    });
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(drand48(), expected);
 }
 
 using SolverSeqDeathTest = ::testing::Test;

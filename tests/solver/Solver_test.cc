@@ -127,6 +127,13 @@ TEST_F(SolverCore, RegistersEveryVariableInOrder) {
     EXPECT_EQ(sc().size(), expected.size());
 }
 
+TEST_F(SolverCore, MirrorsEveryMemberOfTheOperatorFamily) {
+    for (unsigned int n = 0; n < Varlo::intra_operator_count(); n++) {
+        const char* name = Varlo::intra_operator_state_name(n);
+        EXPECT_TRUE(name == nullptr || sc().find(name) != nullptr) << n;
+    }
+}
+
 TEST_F(SolverCore, StoresEachValueInItsShape) {
     const unsigned long solution_bytes = Solution(setting.pbm).size();
     struct Shape {

@@ -76,7 +76,7 @@ TEST_P(SeededRuns, FindTheRecordedPlan) {
     cfg >> params;
 
     Varlo::Solver_Seq solver(pbm, params);
-    random_seed(r.seed); // the solver seeds itself from the clock
+    random_seed(r.seed);
     solver.run();
 
     const Varlo::Solution best = solver.global_best_solution();

@@ -17,10 +17,10 @@ vrp-solve: best feasible plan: cost 41.25, 3 routes, gap +2.0% (trial 2, generat
 """
 
 CSV = """\
-trial,seed,best_feasible_cost,routes,gap_percent,generation_found,time_found_s,trial_time_s,generations
-1,7,45.5,3,+12.5,40,1.900,2.000,400
-2,7,,,,,,2.000,400
-3,7,41.25,3,+2.0,9,0.800,2.000,400
+trial,seed,best_feasible_cost,routes,gap_percent,generation_found,time_found_s,trial_time_s,generations,status
+1,7,45.5,3,+12.5,40,1.900,2.000,400,finished
+2,8,,,,,,2.000,400,finished
+3,9,41.25,3,+2.0,9,0.800,2.000,400,interrupted
 """
 
 
@@ -41,20 +41,36 @@ class Points(ToolTest):
 
     def test_bad_input(self):
         cases = (("vrp-solve: no feasible plan found\n", "no point"),
-                 (CSV.replace("1,7,45.5,3", "1,7,45.5"), "line 2: expected 9 fields"),
+                 (CSV.replace("1,7,45.5,3,+12.5", "1,7,45.5"), "line 2: expected 10 fields"),
                  (CSV.replace("45.5", "4x"), "line 2: a malformed number"))
         for text, fragment in cases:
             with self.subTest(fragment):
                 self.assert_error(self.run_tool("--data", stdin=text), fragment)
 
+    def test_table_drawn_as_points_and_log_as_marked_steps(self):
+        import importlib.machinery
+        import importlib.util
+        loader = importlib.machinery.SourceFileLoader(
+            "plot_progress", os.path.join(os.environ["VRP_TOOLS"], "plot-progress"))
+        spec = importlib.util.spec_from_loader("plot_progress", loader)
+        tool = importlib.util.module_from_spec(spec)
+        loader.exec_module(tool)
+        for text, style in ((CSV, "with points"), (LOG, "with steps")):
+            points, best_known, per_trial = tool.read_points(text, "input")
+            script = tool.gnuplot_script(points, best_known, "o.png", "png", "t", False,
+                                         per_trial)
+            self.assertIn(style, script)
+            self.assertIn("with points", script)
+
     @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is not installed")
     def test_png(self):
-        with tempfile.TemporaryDirectory() as d:
-            out = os.path.join(d, "p.png")
-            result = self.run_tool(out, stdin=LOG)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            with open(out, "rb") as f:
-                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        for name, text in (("log", LOG), ("table", CSV)):
+            with self.subTest(name), tempfile.TemporaryDirectory() as d:
+                out = os.path.join(d, "p.png")
+                result = self.run_tool(out, stdin=text)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@
 #include "Varlo.hh"
 #include "driver/ResultsFile.hh"
 #include "driver/RunFiles.hh"
-#include "pro/Island_Link.hh"
+#include "pro/Hosts.hh"
 
 using namespace Varlo;
 
@@ -128,10 +128,11 @@ int main(int argc, char** argv) {
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     if (rank == 0)
         warn_if_demand_exceeds_slots(pbm);
-    memory_shared_by(Island_Link::processes_on_this_host(MPI_COMM_WORLD));
+    memory_shared_by(processes_on_this_host(MPI_COMM_WORLD));
     ResultsFile table;
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);
+        solver.seed();
         if (!table.open(results, solver.userstatistics())) {
             NetStream::finalize();
             show_message(2);
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     {
         Solver_Lan solver(pbm, cfg, argc, argv);
+        solver.seed();
         // Before the first trial, so that a run never ends without a place for
         // its results; every process learns whether process 0 has one.
         const bool opened =

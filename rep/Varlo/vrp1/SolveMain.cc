@@ -4,10 +4,12 @@
 // lines, and everything found so far kept when a signal ends the run.
 #include <mpi.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -25,6 +27,7 @@
 #include "solve/Options.hh"
 #include "solve/Plan.hh"
 #include "solve/Progress.hh"
+#include "solve/Run_Record.hh"
 #include "solve/Seeds.hh"
 
 using namespace Varlo;
@@ -33,6 +36,7 @@ namespace {
 
 const int kStatusBadInput = 2;
 const int kStatusNoFeasiblePlan = 3;
+const int kStatusOutputLost = 4;
 
 int g_rank = 0;
 std::string g_config_name;
@@ -80,6 +84,9 @@ void install_signal_handlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A reader of standard output that has gone is a failed write (status
+    // 4, with a message), not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 // Route slots: the option, else the file's fleet, else room to spare.
@@ -150,47 +157,23 @@ int shared_stop_signal() {
     return any;
 }
 
-// The output files of process 0, replaced at the start so that a stale
-// result is never taken for this run's.
-struct Outputs {
-    Trial_Table table;
-    bool has_table = false;
-    std::string sol;
-};
-
-bool open_outputs(const Solve_Options& options, bool integral, Outputs& out, std::string& error) {
-    if (!options.csv.empty()) {
-        if (!out.table.open(options.csv, integral)) {
-            error = options.csv + ": cannot write the per-trial table";
-            return false;
-        }
-        out.has_table = true;
-    }
-    if (!options.sol.empty()) {
-        std::FILE* f = std::fopen(options.sol.c_str(), "w");
-        if (f == nullptr) {
-            error = options.sol + ": cannot write the solution file";
-            return false;
-        }
-        std::fclose(f);
-        out.sol = options.sol;
-    }
-    return true;
-}
-
 struct Run_Setting {
     std::uint64_t seed = 0;
     bool integral = false;
     bool has_best_known = false;
     double best_known = 0.0;
+    bool has_initial = false;
 };
 
-Trial_Table::Row trial_row(const Solver& solver, const Progress& progress, const Run_Setting& run) {
+// The row of the current trial as it stands, seeded from its own seed.
+Trial_Table::Row trial_row(const Solver& solver, const Progress& progress, const Run_Setting& run,
+                           bool interrupted) {
     Trial_Table::Row row;
     row.trial = solver.current_trial();
-    row.seed = run.seed;
+    row.seed = trial_seed(run.seed, row.trial);
     row.trial_time = static_cast<double>(solver.time_spent_trial()) / 1e6;
     row.generations = progress.generations();
+    row.interrupted = interrupted;
     const Feasible_Best& best = solver.feasible_best_trial();
     if (best.found()) {
         const Plan plan = plan_of(best.solution());
@@ -205,27 +188,55 @@ Trial_Table::Row trial_row(const Solver& solver, const Progress& progress, const
     return row;
 }
 
+// What process 0 watches while a trial runs: the progress lines, and the
+// files kept up to date with the run's best (at once when a stop is asked
+// for, so the plan is on disk before a launcher tears the group down).
+class Run_Watch : public Run_Observer {
+public:
+    Run_Watch(Progress& progress, Run_Record& record, const Run_Setting& run)
+        : _progress(progress), _record(record), _run(run), _saved_at_stop(false) {}
+
+    void reported(const Solver& solver, int island, uint32 generation) override {
+        _progress.reported(solver, island, generation);
+        const bool stopping = Run_Control::stop_requested() && !_saved_at_stop;
+        _saved_at_stop = _saved_at_stop || stopping;
+        if (!stopping && !_record.save_due())
+            return;
+        _record.update(solver.feasible_best_global(), trial_row(solver, _progress, _run, true),
+                       true);
+    }
+
+private:
+    Progress& _progress;
+    Run_Record& _record;
+    const Run_Setting& _run;
+    bool _saved_at_stop;
+};
+
+// Standard output is the answer: a write that fails is an error.
+bool print_plan(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0;
+    return std::fflush(stdout) == 0 && written && !std::ferror(stdout);
+}
+
 // The run's answer on process 0; returns the exit status before signals.
-int final_answer(const Solver& solver, const Outputs& out, const Run_Setting& run, bool quiet) {
+int final_answer(const Solver& solver, Run_Record& record, const Run_Setting& run, bool quiet) {
     const Feasible_Best& best = solver.feasible_best_global();
+    std::string error;
+    const bool saved = record.finish(best, error);
+    if (!saved)
+        std::fprintf(stderr, "vrp-solve: error: %s\n", error.c_str());
+    if (!quiet && record.rows().size() > 1)
+        std::fprintf(stderr, "vrp-solve: %s\n",
+                     statistics_line(statistics_of(record.rows()), run.integral).c_str());
     if (!best.found()) {
-        if (!out.sol.empty())
-            std::remove(out.sol.c_str());
         std::fprintf(stderr, "vrp-solve: no feasible plan found\n");
-        return kStatusNoFeasiblePlan;
+        return saved ? kStatusNoFeasiblePlan : kStatusOutputLost;
     }
     const Plan plan = plan_of(best.solution());
-    const std::string text = sol_text(plan, run.integral);
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
-    if (!out.sol.empty()) {
-        std::FILE* f = std::fopen(out.sol.c_str(), "w");
-        const bool written = f != nullptr && std::fputs(text.c_str(), f) >= 0;
-        if (f == nullptr || std::fclose(f) != 0 || !written) {
-            std::fprintf(stderr, "vrp-solve: error: %s: cannot write the solution file\n",
-                         out.sol.c_str());
-            return kStatusBadInput;
-        }
+    if (!print_plan(sol_text(plan, run.integral))) {
+        std::fprintf(stderr, "vrp-solve: error: standard output: %s\n", std::strerror(errno));
+        return kStatusOutputLost;
     }
     if (!quiet) {
         std::string gap =
@@ -237,7 +248,7 @@ int final_answer(const Solver& solver, const Outputs& out, const Run_Setting& ru
                      best.trial(), static_cast<unsigned long>(best.generation()),
                      static_cast<double>(best.time()) / 1e6);
     }
-    return 0;
+    return saved ? 0 : kStatusOutputLost;
 }
 
 void start_line(const Instance_Info& info, const Problem& pbm, int processes,
@@ -256,28 +267,47 @@ void start_line(const Instance_Info& info, const Problem& pbm, int processes,
                  known.c_str(), workers.c_str(), static_cast<unsigned long long>(run.seed));
 }
 
+// The first population of a trial with the initial plan in it: built as the
+// solver builds its own (the same draws), then the plan takes the first place.
+void run_from_initial(Solver& solver, const Solution& initial, uint32 generations) {
+    Population pop(solver.pbm(), solver.setup());
+    pop.initialize();
+    pop.solution(0) = initial;
+    pop.evaluate_parents();
+    solver.run(pop, generations);
+}
+
 // Runs the trials one by one until all are done or a signal asks to stop;
-// returns that signal (0 when none).
+// returns that signal (0 when none). Each trial draws from its own seed.
 int run_trials(Solver& solver, unsigned int trials, uint32 generations, Progress& progress,
-               Outputs& out, const Run_Setting& run) {
+               Run_Record& record, const Run_Setting& run, const Solution* initial) {
     for (unsigned int t = 1; t <= trials; t++) {
+        const std::uint64_t seed = trial_seed(run.seed, t);
+        solver.seed([seed](int rank) { seed_generators(process_seed(seed, rank)); });
         progress.begin_trial(t);
-        solver.run(generations);
+        if (initial != nullptr)
+            run_from_initial(solver, *initial, generations);
+        else
+            solver.run(generations);
         const int signal = shared_stop_signal();
+        if (g_rank == 0)
+            record.update(solver.feasible_best_global(),
+                          trial_row(solver, progress, run, signal != 0), false);
         if (signal != 0)
             return signal;
-        if (g_rank == 0 && out.has_table && !out.table.write(trial_row(solver, progress, run)))
-            std::fprintf(stderr, "vrp-solve: error: the row of trial %u could not be written\n", t);
     }
     return 0;
 }
 
-int solve(Solver& solver, const Solve_Options& options, uint32 generations, Outputs& out,
-          const Run_Setting& run, int processes) {
+int solve(Solver& solver, const Solve_Options& options, uint32 generations, Run_Record& record,
+          const Run_Setting& run, int processes, const Solution* initial) {
     Run_Control control;
     control.time_limit(options.time_limit);
     if (run.has_best_known)
         control.feasible_target(fitness_of_feasible_cost(solver.pbm(), run.best_known + 0.005));
+    // The process that sees the whole trial's best decides.
+    if (g_rank == 0)
+        control.stagnation(options.stagnation);
     Progress::Settings settings;
     settings.interval = options.progress;
     settings.quiet = options.quiet;
@@ -286,12 +316,13 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Outp
     settings.integral = run.integral;
     settings.processes = processes;
     Progress progress(settings);
+    Run_Watch watch(progress, record, run);
     if (g_rank == 0)
-        control.observer(&progress);
+        control.observer(&watch);
     solver.control(&control);
-    seed_generators(process_seed(run.seed, g_rank));
 
-    const int signal = run_trials(solver, options.trials, generations, progress, out, run);
+    const int signal = run_trials(solver, options.trials, generations, progress, record, run,
+                                  initial);
     int status = 0;
     if (g_rank == 0) {
         if (signal != 0)
@@ -299,13 +330,65 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Outp
                          "vrp-solve: stopped by signal %d in trial %u; the rows of the "
                          "finished trials are kept\n",
                          signal, solver.current_trial());
-        status = final_answer(solver, out, run, options.quiet);
-        if (signal != 0)
+        status = final_answer(solver, record, run, options.quiet);
+        if (signal != 0 && status != kStatusOutputLost)
             status = 128 + signal;
     }
     MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
     solver.control(nullptr);
     return status;
+}
+
+std::string read_file(const std::string& path, bool& ok) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    ok = in.is_open() && static_cast<bool>(text << in.rdbuf());
+    return text.str();
+}
+
+// --initial: the plan, checked against the instance and its route slots.
+bool read_initial(const std::string& path, Solution& sol, std::string& error) {
+    bool ok = false;
+    const std::string text = read_file(path, ok);
+    if (!ok) {
+        error = path + ": cannot read the initial plan";
+        return false;
+    }
+    Plan plan;
+    if (!read_plan(text, sol.pbm().nCustomers(), plan, error) || !solution_of(plan, sol, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    if (g_rank == 0 && !sol.feasible())
+        std::fprintf(stderr, "vrp-solve: warning: %s: the initial plan is not feasible\n",
+                     path.c_str());
+    return true;
+}
+
+std::string json_settings(const Solve_Options& options, const Instance_Info& info,
+                          const Problem& pbm, int processes, const Run_Setting& run) {
+    auto number = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.15g", v);
+        return std::string(text);
+    };
+    std::string s = "\"instance\": " + json_string(options.instance) +
+                    ", \"name\": " + json_string(info.name) +
+                    ", \"customers\": " + std::to_string(pbm.nCustomers()) +
+                    ", \"capacity\": " + std::to_string(pbm.capacity()) +
+                    ", \"route_slots\": " + std::to_string(pbm.route_slots()) +
+                    ",\n  \"processes\": " + std::to_string(processes) +
+                    ", \"seed\": " + std::to_string(run.seed) +
+                    ", \"trials\": " + std::to_string(options.trials) +
+                    ", \"round\": " + json_string(run.integral ? "nint" : "none") +
+                    ", \"config\": " + json_string(options.config) +
+                    ",\n  \"time_limit_s\": " + number(options.time_limit) +
+                    ", \"generations\": " +
+                    (options.has_generations ? std::to_string(options.generations) : "null") +
+                    ", \"stagnation\": " + std::to_string(options.stagnation) +
+                    ", \"initial\": " + json_string(options.initial) + ", \"best_known\": " +
+                    (run.has_best_known ? number(run.best_known) : "null");
+    return s;
 }
 
 } // namespace
@@ -358,13 +441,24 @@ int main(int argc, char** argv) {
     cfg.independent_runs(options.trials);
     const uint32 generations = generations_per_trial(options, cfg);
 
-    Outputs out;
+    Solution initial(pbm);
+    run.has_initial = !options.initial.empty();
     std::string error;
-    const bool opened = g_rank != 0 || open_outputs(options, run.integral, out, error);
-    if (!shared_ok(opened))
+    if (run.has_initial && !read_initial(options.initial, initial, error))
         fail(kStatusBadInput, error);
 
     run.seed = shared_seed(options);
+    Run_Record::Settings files;
+    files.sol = options.sol;
+    files.csv = options.csv;
+    files.json = options.json;
+    files.integral = run.integral;
+    files.json_settings = json_settings(options, info, pbm, processes, run);
+    Run_Record record(files);
+    const bool opened = g_rank != 0 || record.open(error);
+    if (!shared_ok(opened))
+        fail(kStatusBadInput, error);
+
     if (g_rank == 0) {
         start_line(info, pbm, processes, run);
         warn_if_no_plan_can_be_feasible(pbm);
@@ -375,11 +469,13 @@ int main(int argc, char** argv) {
     int status = 0;
     if (processes < 2) {
         Solver_Seq solver(pbm, cfg);
-        status = solve(solver, options, generations, out, run, processes);
+        status = solve(solver, options, generations, record, run, processes,
+                       run.has_initial ? &initial : nullptr);
         NetStream::finalize();
     } else {
         Solver_Lan solver(pbm, cfg, argc, argv);
-        status = solve(solver, options, generations, out, run, processes);
+        status = solve(solver, options, generations, record, run, processes,
+                       run.has_initial ? &initial : nullptr);
     }
     std::cout.rdbuf(standard_output);
     return status;

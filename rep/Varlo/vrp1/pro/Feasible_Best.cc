@@ -1,5 +1,7 @@
 #include "pro/Feasible_Best.hh"
 
+#include "pro/Direction.hh"
+
 namespace Varlo {
 
 Feasible_Best::Feasible_Best(const Problem& pbm)
@@ -18,7 +20,7 @@ void Feasible_Best::clear() {
 bool Feasible_Best::improved_by(double fitness, Direction d) const {
     if (!_found)
         return true;
-    return d == minimize ? fitness < _fitness : fitness > _fitness;
+    return better(d, fitness, _fitness);
 }
 
 bool Feasible_Best::offer(const Solution& sol, double fitness, unsigned int trial,

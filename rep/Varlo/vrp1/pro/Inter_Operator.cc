@@ -2,6 +2,7 @@
 
 #include "Quorra/fatal.hh"
 #include "pro/Line_Numbers.hh"
+#include "pro/Migrant_Channel.hh"
 
 namespace Varlo {
 
@@ -26,6 +27,11 @@ Inter_Operator::Inter_Operator(unsigned int _number_op, Direction dir)
       direction(dir) {}
 
 Inter_Operator::~Inter_Operator() {}
+
+void Inter_Operator::execute(Population& pop, uint32 current_generation, Migrant_Channel& channel,
+                             bool synchronized, unsigned int check_asynchronous) const {
+    execute(pop, current_generation, channel.stream(), synchronized, check_asynchronous);
+}
 
 void Inter_Operator::setup(char* line) {
     int op = 0;

@@ -10,6 +10,7 @@ class NetStream;
 
 namespace Varlo {
 
+class Migrant_Channel;
 class Population;
 
 // Operators that act between islands. The settings say how often and how many
@@ -32,6 +33,10 @@ public:
     // One exchange step of this island with its ring neighbours.
     virtual void execute(Population& pop, uint32 current_generation, NetStream& _netstream,
                          bool synchronized, unsigned int check_asynchronous) const = 0;
+    // The same through the channel the solver gives it; an operator that
+    // knows no channel uses the channel's stream alone.
+    virtual void execute(Population& pop, uint32 current_generation, Migrant_Channel& channel,
+                         bool synchronized, unsigned int check_asynchronous) const;
     // Reads and checks the settings of a configuration line; a failed check is fatal.
     virtual void setup(char* line);
     virtual void RefreshState(const StateCenter& _sc) const;
@@ -50,7 +55,13 @@ class Migration : public Inter_Operator {
 public:
     explicit Migration(Direction dir);
     ~Migration() override;
+    // Given only a stream, it exchanges through a link of this step alone,
+    // whose sends complete before it returns and which keeps nothing for
+    // later: as with the stream, a migrant is read once its first entry is
+    // there, and a sender beyond the pool's room waits for its own sends.
     void execute(Population& pop, uint32 current_generation, NetStream& _netstream,
+                 bool synchronized, unsigned int check_asynchronous) const override;
+    void execute(Population& pop, uint32 current_generation, Migrant_Channel& channel,
                  bool synchronized, unsigned int check_asynchronous) const override;
 };
 

@@ -200,7 +200,8 @@ void Population::restart_when_stuck() {
     evaluate_parents();
 }
 
-void Population::interchange(const uint32 current_generation, NetStream& channel) {
+template <class Channel>
+void Population::interchange_through(const uint32 current_generation, Channel& channel) {
     const Operator_Pool& pool = _setup.pool();
     const unsigned int nb_inter = _setup.inter_operators_size();
     // Migrants are chosen, and replace, by the fitness itself, so that
@@ -212,6 +213,14 @@ void Population::interchange(const uint32 current_generation, NetStream& channel
             .execute(*this, current_generation, channel, _setup.synchronized(),
                      _setup.check_asynchronous());
     evaluate_parents();
+}
+
+void Population::interchange(const uint32 current_generation, NetStream& channel) {
+    interchange_through(current_generation, channel);
+}
+
+void Population::interchange(const uint32 current_generation, Migrant_Channel& channel) {
+    interchange_through(current_generation, channel);
 }
 
 void Population::evaluate_parents_unweighted() {

@@ -13,6 +13,7 @@ class NetStream;
 
 namespace Varlo {
 
+class Migrant_Channel;
 class Problem;
 class Solution;
 class SetUpParams;
@@ -55,6 +56,7 @@ private:
 
     // Fatal configuration error when there are no parents or no offspring.
     void require_sizes() const;
+    template <class Channel> void interchange_through(uint32 current_generation, Channel& channel);
 
 public:
     Population(const Problem& pbm, const SetUpParams& setup);
@@ -69,8 +71,10 @@ public:
     void initialize();
     // One generation: mating pool, intra operators, evaluation, next parents.
     void evolution();
-    // The configured inter operators, then the parents are evaluated again.
+    // The configured inter operators, then the parents are evaluated again;
+    // through the solver's migrant channel, or with a stream alone.
     void interchange(const uint32 current_generation, NetStream& channel);
+    void interchange(const uint32 current_generation, Migrant_Channel& channel);
 
     void evaluate_parents();
     void evaluate_offsprings();

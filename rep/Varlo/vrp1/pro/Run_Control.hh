@@ -48,16 +48,28 @@ public:
     bool has_feasible_target() const { return _has_target; }
     double feasible_target() const { return _target; }
 
+    // A trial ends once `generations` generations have passed since its
+    // feasible best last improved (since its start while it has none);
+    // 0 means never. Give it only to the process that decides for the
+    // trial: the only one, or the coordinator, which stops every island.
+    void stagnation(uint32 generations) { _stagnation = generations; }
+    uint32 stagnation() const { return _stagnation; }
+
     void observer(Run_Observer* observer) { _observer = observer; }
     Run_Observer* observer() const { return _observer; }
 
     // Whether a trial that has run `trial_time` and holds `best` must end now.
     bool trial_must_end(microseconds trial_time, const Feasible_Best& best, Direction d) const;
+    // The same after generation `generation` of the trial (the latest one
+    // reported, on a coordinator).
+    bool trial_must_end(microseconds trial_time, const Feasible_Best& best, uint32 generation,
+                        Direction d) const;
 
 private:
     double _time_limit;
     bool _has_target;
     double _target;
+    uint32 _stagnation;
     Run_Observer* _observer;
 };
 

@@ -129,15 +129,13 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
         case intra_operators: {
             // An unknown number is refused before anything is created, so no
             // null operator ever reaches the pool.
-            if (op > 8) {
+            const unsigned int known = intra_operator_count();
+            if (static_cast<unsigned int>(op) >= known) {
                 char condition[64];
-                std::snprintf(condition, sizeof(condition), "op<=8 (op=%d)", op);
+                std::snprintf(condition, sizeof(condition), "op<=%u (op=%d)", known - 1, op);
                 fatal_condition("Varlo.pro", reader_operation, condition);
             }
             Intra_Operator* created = Intra_Operator::create(op);
-            if (created == nullptr)
-                fatal_condition("Varlo.pro", reader_operation,
-                                "Intra_Operator::create(op)!=nullptr");
             // The operator's position is where it lands in the pool (counted
             // over every file read into it), so setup reaches the new one.
             Rlist<Intra_Operator>& intra = setup.pool().intra_operators();

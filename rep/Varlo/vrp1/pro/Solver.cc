@@ -1,17 +1,21 @@
 #include "pro/Solver.hh"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
 #include "Quorra/check.hh"
 #include "Quorra/output.hh"
+#include "pro/Direction.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Run_Control.hh"
 #include "req/Intra_Operator.hh"
 #include "req/Problem.hh"
+#include "req/StopCondition_1.hh"
 
 namespace Varlo {
 
@@ -25,9 +29,6 @@ static_assert(sizeof(microseconds) == 4, "times are stored in 4 bytes");
 static_assert(sizeof(double) == 8, "costs are stored in 8 bytes");
 
 const unsigned long nb_probabilities = 5;
-// Four crossovers beyond PMX 1 and the mutation, and the two operators that
-// work on routes.
-const unsigned int nb_user_ops = 6;
 
 // Reads a value that was zeroed first: a variable holding fewer bytes leaves
 // the rest zero, one holding more is cut to the destination.
@@ -80,12 +81,6 @@ float* load_probabilities(const StateCenter& sc, const char* name) {
 void store_probabilities(const StateCenter& sc, const char* name, const float* probability) {
     sc.set_contents_state_variable(name, reinterpret_cast<const char*>(probability),
                                    nb_probabilities, sizeof(float));
-}
-
-// Fills `name` (30 characters) with the variable name of user operator `index`.
-void user_op_name(const int index, char* name) {
-    QUORRA_CHECK("Varlo.pro", index >= 0 && index < static_cast<int>(nb_user_ops));
-    std::snprintf(name, 30, "%s%d", "_user_op_probability", index);
 }
 
 } // namespace
@@ -147,14 +142,6 @@ Solver::Solver(const Problem& pbm, const SetUpParams& setup)
     crossover_probability(zeros);
     mutation_probability(zeros);
 
-    for (unsigned int index = 0; index < nb_user_ops; index++) {
-        char name[30];
-        user_op_name(static_cast<int>(index), name);
-        _user_op_probability[index].set_name(name);
-        _sc.add(_user_op_probability[index]);
-        user_op_probability(static_cast<int>(index), zeros);
-    }
-
     migration_rate(0);
     migration_size(0);
     migration_selection_1(0);
@@ -166,6 +153,28 @@ Solver::Solver(const Problem& pbm, const SetUpParams& setup)
     parameter_select_parents(0);
     parameter_select_offsprings(0);
     display_state(setup.display_state() ? 1 : 0);
+    register_user_op_probabilities();
+}
+
+// The family's state variables that no member above holds, after all the
+// others, in the family's order.
+void Solver::register_user_op_probabilities() {
+    const float zeros[nb_probabilities] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const unsigned int known = intra_operator_count();
+    for (unsigned int number = 0; number < known; number++) {
+        const char* name = intra_operator_state_name(number);
+        if (name == nullptr || _sc.find(name) != nullptr)
+            continue;
+        _user_op_probability.emplace_back(new State_Vble(name));
+        _sc.add(*_user_op_probability.back());
+        store_probabilities(_sc, name, zeros);
+    }
+}
+
+const char* Solver::user_op_name(const int index) const {
+    QUORRA_CHECK("Varlo.pro",
+                 index >= 0 && index < static_cast<int>(_user_op_probability.size()));
+    return _user_op_probability[static_cast<std::size_t>(index)]->get_name();
 }
 
 // The center only refers to the variables; unlink them before they go.
@@ -244,9 +253,7 @@ float* Solver::mutation_probability() const {
     return load_probabilities(_sc, "_mutation_probability");
 }
 float* Solver::user_op_probability(const int index) const {
-    char name[30];
-    user_op_name(index, name);
-    return load_probabilities(_sc, name);
+    return load_probabilities(_sc, user_op_name(index));
 }
 unsigned int Solver::migration_rate() const { return load<unsigned int>(_sc, "_migration_rate"); }
 unsigned int Solver::migration_size() const { return load<unsigned int>(_sc, "_migration_size"); }
@@ -312,9 +319,7 @@ void Solver::mutation_probability(const float* probability) {
     store_probabilities(_sc, "_mutation_probability", probability);
 }
 void Solver::user_op_probability(const int index, const float* probability) {
-    char name[30];
-    user_op_name(index, name);
-    store_probabilities(_sc, name, probability);
+    store_probabilities(_sc, user_op_name(index), probability);
 }
 void Solver::migration_rate(const unsigned int rate) { store(_sc, "_migration_rate", rate); }
 void Solver::migration_size(const unsigned int size) { store(_sc, "_migration_size", size); }
@@ -403,18 +408,13 @@ void Solver::KeepHistory(const Solution& best_sol, const double best, const doub
     const microseconds time_trial = time_best_found_trial();
     const microseconds time_global = time_best_found();
 
-    bool betterT = false, worseT = false, betterG = false, worseG = false;
-    if (d == minimize) {
-        betterT = best < best_trial || (best == best_trial && time_trial > time_in_trial);
-        worseT = worst > worst_trial;
-        betterG = best < best_global || (best == best_global && time_global > time_in_trial);
-        worseG = worst > worst_global;
-    } else if (d == maximize) {
-        betterT = best > best_trial || (best == best_trial && time_trial > time_in_trial);
-        worseT = worst < worst_trial;
-        betterG = best > best_global || (best == best_global && time_global > time_in_trial);
-        worseG = worst < worst_global;
-    }
+    const bool known = known_direction(d);
+    const bool betterT =
+        better(d, best, best_trial) || (known && best == best_trial && time_trial > time_in_trial);
+    const bool worseT = better(d, worst_trial, worst);
+    const bool betterG = better(d, best, best_global) ||
+                         (known && best == best_global && time_global > time_in_trial);
+    const bool worseG = better(d, worst_global, worst);
 
     if (betterT) {
         best_solution_trial(best_sol);
@@ -469,6 +469,73 @@ std::string Solver::state_block() const {
     return os.str();
 }
 
+void Solver::run() {
+    while (current_trial() < params.independent_runs())
+        run(params.nb_evolution_steps());
+}
+
+void Solver::run(uint32 nb_generations) {
+    StartUp();
+    play_trial(nb_generations);
+}
+
+void Solver::run(const Population& pop, uint32 nb_generations) {
+    StartUp(pop);
+    play_trial(nb_generations);
+}
+
+void Solver::play_trial(uint32 nb_generations) {
+    while (current_iteration() < nb_generations && !terminateQ(problem, *this, params) &&
+           !cut_short())
+        DoStep();
+}
+
+void Solver::StartUp() {
+    params.check_runnable();
+    Population pop(problem, params);
+    pop.initialize();
+    StartUp(pop);
+}
+
+void Solver::seed(const Seed_Rule& rule) {
+    if (rule) {
+        rule(pid());
+        return;
+    }
+    const long clock = clock_seed();
+    srand48(clock);
+    srand(static_cast<unsigned int>(clock));
+}
+
+long Solver::clock_seed() const { return static_cast<long>(time(nullptr)); }
+
+void Solver::begin_trial_figures() {
+    start_trial = _used_time();
+    start_global = total_time_spent;
+
+    current_trial(current_trial() + 1);
+    current_iteration(0);
+
+    time_spent_in_trial = 0.0f;
+
+    best_cost_trial(-problem.direction() * infinity());
+    worst_cost_trial(-1 * best_cost_trial());
+    best_solution_trial(Solution(problem));
+    time_best_found_trial(0.0f);
+    _feasible_trial.clear();
+}
+
+void Solver::begin_population(const Population& pop) {
+    current_population = pop;
+    current_population.evaluate_parents();
+
+    take_population_figures();
+
+    RefreshState();
+    RefreshCfgState();
+    note_feasible_parents();
+}
+
 void Solver::take_population_figures() {
     best_cost = current_population.best_cost();
     best_solution = current_population.best_solution();
@@ -502,7 +569,8 @@ void Solver::note_feasible_parents() {
 
 bool Solver::cut_short() const {
     return _control != nullptr &&
-           _control->trial_must_end(_used_time(start_trial), _feasible_trial, problem.direction());
+           _control->trial_must_end(_used_time(start_trial), _feasible_trial, current_iteration(),
+                                    problem.direction());
 }
 
 void Solver::report_progress(int island, uint32 generation) const {

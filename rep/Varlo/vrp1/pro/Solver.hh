@@ -1,7 +1,10 @@
 #ifndef VARLO_PRO_SOLVER_HH
 #define VARLO_PRO_SOLVER_HH
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
@@ -62,7 +65,8 @@ protected:
     State_Vble _time_best_found;
     State_Vble _crossover_probability;
     State_Vble _mutation_probability;
-    State_Vble _user_op_probability[6];
+    // One per intra operator that has no member above, in the family's order.
+    std::vector<std::unique_ptr<State_Vble>> _user_op_probability;
     State_Vble _migration_rate;
     State_Vble _migration_size;
     State_Vble _migration_selection_1;
@@ -92,6 +96,23 @@ protected:
     // Time since the trial started, and the run's total so far.
     void measure_trial_time();
 
+    // The first steps of every trial: the clock, the counters and the trial
+    // figures start afresh (the run's figures stay).
+    void begin_trial_figures();
+    // A trial's population: a copy of `pop`, evaluated, its figures taken
+    // and recorded, the operators' settings mirrored.
+    void begin_population(const Population& pop);
+    // The part of a trial after StartUp, the same for both run overloads:
+    // generations until the limit, the stop condition or the control ends it.
+    virtual void play_trial(uint32 nb_generations);
+    // The clock's seed when the driver gives none: the calendar second.
+    virtual long clock_seed() const;
+
+private:
+    void register_user_op_probabilities();
+    // The name of user operator variable `index`; the process aborts past them.
+    const char* user_op_name(int index) const;
+
 public:
     Solver(const Problem& pbm, const SetUpParams& setup);
     Solver(const Solver&) = delete;
@@ -99,12 +120,26 @@ public:
     virtual ~Solver();
 
     virtual int pid() const;
-    virtual void run() = 0;
-    virtual void run(uint32 nb_generations) = 0;
-    virtual void run(const Population& pop, uint32 nb_generations) = 0;
-    virtual void StartUp() = 0;
+    // Every independent trial: run(nb_evolution_steps) while trials are left.
+    virtual void run();
+    // One trial from a new random population, or from a copy of `pop`; the
+    // stop rules are tested before every generation, the first one included.
+    virtual void run(uint32 nb_generations);
+    virtual void run(const Population& pop, uint32 nb_generations);
+    // Starts a trial from a new random population (built on every process
+    // alike, so all draw the same way); a run that cannot start is a fatal
+    // configuration error.
+    virtual void StartUp();
     virtual void StartUp(const Population& pop) = 0;
     virtual void DoStep() = 0;
+
+    // The one seeding entry point of the generators every operator draws
+    // from: a driver calls it after building the solver and before the
+    // first trial (vrp-solve before every trial, each from its own seed). Without a rule they are seeded from the clock
+    // (clock_seed(), into srand48 and srand); a rule seeds them itself,
+    // given this process's number.
+    using Seed_Rule = std::function<void(int pid)>;
+    void seed(const Seed_Rule& rule = Seed_Rule());
 
     Statistics& statistics();
     UserStatistics& userstatistics();

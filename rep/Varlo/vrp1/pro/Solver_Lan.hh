@@ -9,10 +9,17 @@
 namespace Varlo {
 
 class Island_Link;
+class Lan_Coordinator;
+class Lan_Island;
+class Lan_Role;
 
 // The distributed solver: process 0 coordinates (collects state reports,
 // keeps the group's figures, sends stop orders); every other process is an
-// island that evolves a population and exchanges migrants on a ring.
+// island that evolves a population and exchanges migrants on a ring. The two
+// roles live in Lan_Coordinator and Lan_Island, one of them chosen when the
+// solver is built; this class runs the steps every process shares (the
+// trial's barriers and first steps, the end-of-trial clean-up) and holds the
+// fields both roles work on.
 class Solver_Lan : public Solver {
 protected:
     NetStream _netstream;
@@ -32,20 +39,22 @@ protected:
     Feasible_Best _reported_feasible;
     Solution _reported_solution;
 
+    void play_trial(uint32 nb_generations) override;
+    long clock_seed() const override;
+
 private:
+    friend class Lan_Coordinator;
+    friend class Lan_Island;
+
     // Non-blocking sends and the end-of-trial hand-over, beside _netstream.
     std::unique_ptr<Island_Link> _link;
+    std::unique_ptr<Lan_Coordinator> _coordinator; // process 0 only
+    std::unique_ptr<Lan_Island> _island;           // the other processes only
+    Lan_Role* _role;                               // the one of the two
 
-    // The part of a trial after StartUp, the same for both run overloads.
-    void play_trial(uint32 nb_generations);
-    // Completes every exchange of the trial before its closing barrier.
-    void finish_trial();
-    // Process 0: the stop order to every island; the trial is in its final phase.
-    void send_stop_orders();
-    // The report's fields that only runs with a control carry.
-    void pack_feasible();
-    void unpack_feasible();
-    void follow_control();
+    // The role's work; the process aborts when it has the other role.
+    Lan_Island& island();
+    Lan_Coordinator& coordinator();
     // A barrier of the trial, once this process's output has left.
     void trial_barrier();
 
@@ -56,10 +65,7 @@ public:
     int pid() const override;
     NetStream& netstream();
 
-    void run() override;
-    void run(uint32 nb_generations) override;
-    void run(const Population& pop, uint32 nb_generations) override;
-    void StartUp() override;
+    using Solver::StartUp;
     void StartUp(const Population& pop) override;
     void DoStep() override;
 

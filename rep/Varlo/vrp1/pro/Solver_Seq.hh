@@ -11,16 +11,9 @@ public:
     Solver_Seq(const Problem& pbm, const SetUpParams& setup);
     ~Solver_Seq() override;
 
-    void run() override;
-    void run(uint32 nb_generations) override;
-    void run(const Population& pop, uint32 nb_generations) override;
-    void StartUp() override;
+    using Solver::StartUp;
     void StartUp(const Population& pop) override;
     void DoStep() override;
-
-private:
-    // The generations of a trial after StartUp, the same for both run overloads.
-    void play_trial(uint32 nb_generations);
 };
 
 } // namespace Varlo

@@ -6,41 +6,7 @@
 
 #include "Quorra/check.hh"
 
-#include "req/Crossover_CX.hh"
-#include "req/Crossover_ER.hh"
-#include "req/Crossover_OX.hh"
-#include "req/Crossover_PMX.hh"
-#include "req/Adaptive_Penalties.hh"
-#include "req/Local_Search.hh"
-#include "req/Mutation.hh"
-#include "req/Route_Split.hh"
-
 namespace Varlo {
-
-namespace {
-
-const unsigned int kKnownOperators = 9;
-
-const char* const kNames[kKnownOperators] = {
-    "Crossover_PMX (Version 1).",
-    "Mutation.",
-    "Crossover_PMX (Version 2).",
-    "Crossover_OX.",
-    "Crossover_CX.",
-    "Crossover_ER.",
-    "Route_Split.",
-    "Local_Search.",
-    "Adaptive_Penalties (repair).",
-};
-
-// Two operators of one class share one variable; the solver registers these names.
-const char* const kStateNames[kKnownOperators] = {
-    "_crossover_probability", "_mutation_probability", "_user_op_probability0",
-    "_user_op_probability1",  "_user_op_probability2", "_user_op_probability3",
-    "_user_op_probability4",  "_user_op_probability5", nullptr,
-};
-
-} // namespace
 
 const char* const kProbabilityFollows = "a probability follows the operator number";
 
@@ -52,11 +18,13 @@ void Intra_Operator::setup_probability(const char* line, const char* operation) 
 }
 
 const char* intra_operator_name(unsigned int number) {
-    return number < kKnownOperators ? kNames[number] : nullptr;
+    const Intra_Operator_Kind* kind = intra_operator_kind(number);
+    return kind != nullptr ? kind->printed_name : nullptr;
 }
 
 const char* intra_operator_state_name(unsigned int number) {
-    return number < kKnownOperators ? kStateNames[number] : nullptr;
+    const Intra_Operator_Kind* kind = intra_operator_kind(number);
+    return kind != nullptr ? kind->state_name : nullptr;
 }
 
 Intra_Operator::Intra_Operator(const unsigned int _number_op)
@@ -69,28 +37,8 @@ void Intra_Operator::execute(Rarray<Solution*>& sols, const Penalty_Weights&) co
 }
 
 Intra_Operator* Intra_Operator::create(const unsigned int _number_op) {
-    switch (_number_op) {
-    case 0:
-        return new Crossover_PMX1();
-    case 1:
-        return new Mutation();
-    case 2:
-        return new Crossover_PMX2();
-    case 3:
-        return new Crossover_OX();
-    case 4:
-        return new Crossover_CX();
-    case 5:
-        return new Crossover_ER();
-    case 6:
-        return new Route_Split();
-    case 7:
-        return new Local_Search();
-    case 8:
-        return new Adaptive_Penalties();
-    default:
-        return nullptr;
-    }
+    const Intra_Operator_Kind* kind = intra_operator_kind(_number_op);
+    return kind != nullptr ? kind->make() : nullptr;
 }
 
 void Intra_Operator::draw_segment(unsigned int D, int& limit1, int& limit2) {

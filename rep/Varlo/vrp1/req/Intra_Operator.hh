@@ -13,10 +13,8 @@
 
 namespace Varlo {
 
-// An operator that changes solutions inside one population, created by number:
-// 0 Crossover_PMX1, 1 Mutation, 2 Crossover_PMX2, 3 Crossover_OX,
-// 4 Crossover_CX, 5 Crossover_ER, 6 Route_Split, 7 Local_Search,
-// 8 Adaptive_Penalties.
+// An operator that changes solutions inside one population, created by number.
+// The family's members are the rows of req/Intra_Operator_Table.cc.
 class Intra_Operator {
 protected:
     unsigned int _number_operator;
@@ -87,7 +85,7 @@ public:
     virtual double penalty_target() const { return 0.0; }
 
     // A new operator of the class with that number, owned by the caller;
-    // null for a number above 8.
+    // null for a number past the table.
     static Intra_Operator* create(const unsigned int _number_op);
 
     virtual void execute(Rarray<Solution*>& sols) const = 0;
@@ -110,8 +108,25 @@ public:
 // "<printed name> Probability: <p>", no line break; nothing for an unknown number.
 std::ostream& operator<<(std::ostream& os, const Intra_Operator& intra);
 
-// Printed name and state-variable name of operator `number`; null above 8
-// (and no state variable for 8).
+// One member of the family. Adding an operator is one row of the table in
+// req/Intra_Operator_Table.cc and the operator's own files; the factory, the
+// printed and state names, the reader's range check and the solver's mirror
+// of the settings all come from the table.
+struct Intra_Operator_Kind {
+    unsigned int number;      // its row's position in the table
+    const char* class_name;   // the C++ class that make() builds
+    const char* printed_name; // what operator<< writes before the probability
+    const char* state_name;   // the state variable that mirrors its probability
+    Intra_Operator* (*make)(); // a new operator, owned by the caller
+};
+
+// The family's extent: the operators are numbered 0 .. intra_operator_count() - 1.
+unsigned int intra_operator_count();
+// The row of operator `number`; null past the table.
+const Intra_Operator_Kind* intra_operator_kind(unsigned int number);
+
+// Printed name and state-variable name of operator `number`; null past the
+// table (and no state variable for an operator whose row names none).
 const char* intra_operator_name(unsigned int number);
 const char* intra_operator_state_name(unsigned int number);
 

@@ -26,6 +26,7 @@ const char* const kFooter =
     "  0    a feasible plan was found and written\n"
     "  2    bad option, value or input file\n"
     "  3    no feasible plan was found (nothing is written to --sol)\n"
+    "  4    an output (standard output, --sol, --csv, --json) could not be written\n"
     "  130  ended by SIGINT, 143 by SIGTERM (what was found so far is written)\n"
     "  255  out of memory\n"
     "\n"
@@ -83,6 +84,7 @@ double positive(const std::string& option, const std::string& text) {
 // every bad value gets the same kind of message.
 struct Raw_Options {
     std::string seed, time_limit, generations, trials, vehicles, round, best_known, progress;
+    std::string stagnation;
 };
 
 void convert(const CLI::App& app, const Raw_Options& raw, Solve_Options& o) {
@@ -112,6 +114,9 @@ void convert(const CLI::App& app, const Raw_Options& raw, Solve_Options& o) {
     }
     if (app.count("--progress"))
         o.progress = positive("--progress", raw.progress);
+    if (app.count("--stagnation"))
+        o.stagnation = static_cast<std::uint32_t>(
+            whole("--stagnation", raw.stagnation, 1, std::numeric_limits<std::uint32_t>::max()));
 }
 
 // CLI11's messages, made one line.
@@ -137,7 +142,8 @@ Parse_Outcome parse_options(int argc, const char* const* argv, Solve_Options& op
         ->required();
     app.add_option("--config", o.config, "skeleton configuration file (default: the built-in one)")
         ->type_name("FILE");
-    app.add_option("--seed", raw.seed, "run seed; each process derives its own (default: clock)")
+    app.add_option("--seed", raw.seed, "run seed: trial 1's seed; later trials derive theirs (the --csv "
+                   "column), each process its own (default: clock)")
         ->type_name("N");
     app.add_option("--time-limit", raw.time_limit, "wall-clock limit of each trial")
         ->type_name("SECONDS");
@@ -159,8 +165,20 @@ Parse_Outcome parse_options(int argc, const char* const* argv, Solve_Options& op
                    "Cost line of a .sol beside the instance, else the file's numeric "
                    "COMMENT or header value)")
         ->type_name("COST");
-    app.add_option("--sol", o.sol, "write the best feasible plan to FILE")->type_name("FILE");
+    app.add_option("--sol", o.sol,
+                   "the best feasible plan, replaced whole as it improves (at most about once "
+                   "a second) and at the end")
+        ->type_name("FILE");
     app.add_option("--csv", o.csv, "write one row per trial to FILE")->type_name("FILE");
+    app.add_option("--json", o.json,
+                   "write the settings, the rows, the statistics and the best plan to FILE")
+        ->type_name("FILE");
+    app.add_option("--initial", o.initial,
+                   "a CVRPLIB .sol placed in every island's first population")
+        ->type_name("FILE");
+    app.add_option("--stagnation", raw.stagnation,
+                   "end a trial after N generations without a better feasible plan")
+        ->type_name("N");
     app.add_option("--progress", raw.progress, "seconds between progress lines (default 1)")
         ->type_name("SECONDS");
     app.add_flag("--quiet", o.quiet, "no progress lines and no summary");

@@ -25,6 +25,9 @@ struct Solve_Options {
     double best_known = 0.0;
     std::string sol;
     std::string csv;
+    std::string json;    // one document: settings, rows, statistics, best plan
+    std::string initial; // a CVRPLIB .sol placed in every island's first population
+    std::uint32_t stagnation = 0; // generations without a better feasible plan; 0: none
     double progress = 1.0; // seconds between progress lines
     bool quiet = false;
 };

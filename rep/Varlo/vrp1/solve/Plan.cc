@@ -1,6 +1,10 @@
 #include "solve/Plan.hh"
 
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "solve/Atomic_File.hh"
 
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
@@ -39,6 +43,98 @@ double fitness_of_feasible_cost(const Problem& pbm, double cost) {
     return kFitnessBase - (cost + services);
 }
 
+namespace {
+
+// The text after "Route #k:" when `line` is such a route line.
+bool route_line(const std::string& line, std::string& rest) {
+    std::istringstream words(line);
+    std::string head;
+    if (!(words >> head) || head.rfind("Route", 0) != 0)
+        return false;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return false;
+    rest = line.substr(colon + 1);
+    return true;
+}
+
+bool blank_or_cost(const std::string& line) {
+    std::istringstream words(line);
+    std::string head;
+    return !(words >> head) || head == "Cost" || head == "cost";
+}
+
+} // namespace
+
+bool read_plan(const std::string& text, int customers, Plan& plan, std::string& error) {
+    plan = Plan();
+    std::vector<int> route_of(static_cast<std::size_t>(customers) + 1, 0);
+    std::istringstream in(text);
+    std::string line, rest;
+    for (int number = 1; std::getline(in, line); number++) {
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (!route_line(line, rest)) {
+            if (blank_or_cost(line))
+                continue;
+            error = where + "neither 'Route #k: customers...' nor 'Cost x'";
+            return false;
+        }
+        std::vector<int> route;
+        std::istringstream words(rest);
+        for (std::string word; words >> word;) {
+            char* end = nullptr;
+            const long v = std::strtol(word.c_str(), &end, 10);
+            if (*end != '\0' || end == word.c_str()) {
+                error = where + "'" + word + "' is not a customer number";
+                return false;
+            }
+            if (v < 1 || v > customers) {
+                error = where + "customer " + word + " is not in the instance (1.." +
+                        std::to_string(customers) + ")";
+                return false;
+            }
+            const int route_number = static_cast<int>(plan.routes.size()) + 1;
+            if (route_of[v] != 0) {
+                error = where + "customer " + word + " is visited twice (routes " +
+                        std::to_string(route_of[v]) + " and " + std::to_string(route_number) +
+                        ")";
+                return false;
+            }
+            route_of[v] = route_number;
+            route.push_back(static_cast<int>(v));
+        }
+        if (!route.empty())
+            plan.routes.push_back(route);
+    }
+    for (int v = 1; v <= customers; v++)
+        if (route_of[v] == 0) {
+            error = "customer " + std::to_string(v) + " is in no route";
+            return false;
+        }
+    return true;
+}
+
+bool solution_of(const Plan& plan, Solution& sol, std::string& error) {
+    const Problem& pbm = sol.pbm();
+    const int slots = pbm.route_slots();
+    if (static_cast<int>(plan.routes.size()) > slots) {
+        error = std::to_string(plan.routes.size()) + " routes, but only " + std::to_string(slots) +
+                " route slots (see --vehicles)";
+        return false;
+    }
+    // Separators are the numbers after the customers; one after each route.
+    int at = 0, separator = pbm.nCustomers() + 1;
+    for (const std::vector<int>& route : plan.routes) {
+        for (int v : route)
+            sol.pos(at++) = v;
+        if (at < static_cast<int>(sol.dimension()))
+            sol.pos(at++) = separator++;
+    }
+    while (at < static_cast<int>(sol.dimension()))
+        sol.pos(at++) = separator++;
+    return true;
+}
+
 std::string format_cost(double cost, bool integral) {
     char text[64];
     if (integral)
@@ -66,14 +162,9 @@ std::string sol_text(const Plan& plan, bool integral) {
     return text;
 }
 
-Trial_Table::~Trial_Table() {
-    if (_file != nullptr)
-        std::fclose(_file);
-}
-
 const char* Trial_Table::header() {
     return "trial,seed,best_feasible_cost,routes,gap_percent,generation_found,time_found_s,"
-           "trial_time_s,generations";
+           "trial_time_s,generations,status";
 }
 
 std::string Trial_Table::format(const Row& row, bool integral) {
@@ -89,22 +180,42 @@ std::string Trial_Table::format(const Row& row, bool integral) {
         std::snprintf(trial_time, sizeof trial_time, "%.3f", row.trial_time);
         line += ",,,,," + std::string(trial_time);
     }
-    return line + "," + std::to_string(row.generations);
+    return line + "," + std::to_string(row.generations) + "," +
+           (row.interrupted ? "interrupted" : "finished");
 }
 
 bool Trial_Table::open(const std::string& path, bool integral) {
+    _path = path;
     _integral = integral;
-    _file = std::fopen(path.c_str(), "w");
-    if (_file == nullptr)
-        return false;
-    return std::fprintf(_file, "%s\n", header()) > 0 && std::fflush(_file) == 0;
+    _rows.clear();
+    std::string error;
+    return save(error);
+}
+
+void Trial_Table::put(const Row& row) {
+    for (Row& r : _rows)
+        if (r.trial == row.trial) {
+            r = row;
+            return;
+        }
+    _rows.push_back(row);
 }
 
 bool Trial_Table::write(const Row& row) {
-    if (_file == nullptr)
+    put(row);
+    std::string error;
+    return save(error);
+}
+
+bool Trial_Table::save(std::string& error) const {
+    if (_path.empty()) {
+        error = "no file";
         return false;
-    const std::string line = format(row, _integral) + "\n";
-    return std::fputs(line.c_str(), _file) >= 0 && std::fflush(_file) == 0;
+    }
+    std::string text = std::string(header()) + "\n";
+    for (const Row& row : _rows)
+        text += format(row, _integral) + "\n";
+    return write_file_atomically(_path, text, error);
 }
 
 } // namespace Varlo

@@ -33,13 +33,26 @@ std::string format_gap(double cost, double best_known);
 // The CVRPLIB solution format: "Route #k: c1 c2 ..." per route, then "Cost x".
 std::string sol_text(const Plan& plan, bool integral);
 
-// The per-trial table: a header, then one row per trial, each flushed as it
-// is written, so that a run cut short keeps the rows of its finished trials.
+// Reads the routes of a CVRPLIB solution ("Route #k: c1 c2 ...", customers
+// 1..customers; a Cost line and blank lines are ignored) and checks that
+// every customer is in exactly one route. False, with one line naming the
+// fault, for anything else.
+bool read_plan(const std::string& text, int customers, Plan& plan, std::string& error);
+
+// The solution whose tour is `plan`'s routes (its non-empty ones), the
+// unused route slots after them. False when the plan has more routes than
+// the problem has route slots.
+bool solution_of(const Plan& plan, Solution& sol, std::string& error);
+
+// The per-trial table: a header, then one row per trial. The whole file is
+// replaced atomically at each save, so that a run cut short at any moment
+// (even by SIGKILL) keeps the rows of its finished trials whole and the
+// current trial's row as last saved, marked interrupted.
 class Trial_Table {
 public:
     struct Row {
         unsigned int trial = 0;
-        unsigned long long seed = 0;
+        unsigned long long seed = 0; // the trial's own: --seed it with --trials 1 to rerun it
         bool feasible = false;
         double cost = 0.0;
         std::size_t routes = 0;
@@ -49,23 +62,27 @@ public:
         double time_found = 0.0; // seconds within the trial
         double trial_time = 0.0; // seconds
         unsigned long long generations = 0;
+        bool interrupted = false; // not run to its end (or still running at the save)
     };
-
-    Trial_Table() = default;
-    ~Trial_Table();
-    Trial_Table(const Trial_Table&) = delete;
-    Trial_Table& operator=(const Trial_Table&) = delete;
 
     // Replaces the file with the header line; false when it cannot be written.
     bool open(const std::string& path, bool integral);
-    // Appends and flushes one row; false when it could not be written whole.
+    // Sets the row of `row.trial` (a new one at the end) and saves the table.
     bool write(const Row& row);
+    // Sets the row without saving.
+    void put(const Row& row);
+    // Writes the header and every row; false (and `error`) when it could not.
+    bool save(std::string& error) const;
+    const std::vector<Row>& rows() const { return _rows; }
+    const std::string& path() const { return _path; }
+
     static const char* header();
     static std::string format(const Row& row, bool integral);
 
 private:
-    std::FILE* _file = nullptr;
+    std::string _path;
     bool _integral = false;
+    std::vector<Row> _rows;
 };
 
 } // namespace Varlo

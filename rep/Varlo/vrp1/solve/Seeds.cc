@@ -19,6 +19,14 @@ std::uint64_t process_seed(std::uint64_t run_seed, int rank) {
     return splitmix64(splitmix64(run_seed) ^ static_cast<std::uint64_t>(rank));
 }
 
+std::uint64_t trial_seed(std::uint64_t run_seed, unsigned int trial) {
+    if (trial <= 1)
+        return run_seed;
+    // A different odd multiplier from process_seed's mixing keeps the two
+    // derivations from meeting.
+    return splitmix64(splitmix64(run_seed) + 0xD1B54A32D192ED03ull * trial);
+}
+
 std::uint64_t clock_seed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();

@@ -13,6 +13,12 @@ std::uint64_t splitmix64(std::uint64_t x);
 // ranks and neighbouring run seeds give unrelated streams.
 std::uint64_t process_seed(std::uint64_t run_seed, int rank);
 
+// The seed trial `trial` (1, 2, ...) of a run seeded with `run_seed` runs
+// from: the run seed itself for trial 1, so a one-trial run is the run it
+// always was, and unrelated seeds after it. A run seeded with a trial's seed
+// and one trial repeats that trial.
+std::uint64_t trial_seed(std::uint64_t run_seed, unsigned int trial);
+
 // A run seed from the clock, for runs that name none.
 std::uint64_t clock_seed();
 

@@ -1,0 +1,116 @@
+#include "pro/Lan_Island.hh"
+
+#include "pro/Island_Link.hh"
+#include "pro/Run_Control.hh"
+#include "pro/Solver_Lan.hh"
+#include "pro/State_Report.hh"
+#include "req/Problem.hh"
+#include "req/Solution.hh"
+#include "req/StopCondition_1.hh"
+
+namespace Varlo {
+
+Lan_Island::Lan_Island(Solver_Lan& solver, Island_Link& link) : _solver(solver), _link(link) {}
+
+void Lan_Island::start_trial(const Population& pop) {
+    Solver_Lan& s = _solver;
+    s.begin_population(pop);
+    s.send_local_state_to(s.mypid);
+    s._stat.update(s);
+    s._userstat.update(s);
+}
+
+void Lan_Island::play_trial(uint32 nb_generations) {
+    Solver_Lan& s = _solver;
+    while (!s.final_phase && s.current_iteration() < nb_generations &&
+           !terminateQ(s.problem, s, s.params) && !s.cut_short())
+        s.DoStep();
+    s.send_local_state_to(-1);
+}
+
+void Lan_Island::finish_trial() { _link.finish_island_trial(); }
+
+void Lan_Island::clear_trial() { _link.handover().discard_waiting(); }
+
+void Lan_Island::step() {
+    Solver_Lan& s = _solver;
+    s.current_iteration(s.current_iteration() + 1);
+
+    s.current_population.evolution();
+
+    // Only process 0 sends packets to an island, and only stop orders.
+    s._netstream << set_source(0);
+    if (_link.stops().take())
+        s.final_phase = true;
+
+    s.current_population.interchange(s.current_iteration(), _link.channel());
+    // A synchronous exchange may have given up on a stop order that came meanwhile.
+    if (_link.stops().stopped())
+        s.final_phase = true;
+
+    s.take_population_figures();
+
+    s.measure_trial_time();
+
+    s.RefreshState();
+    s.RefreshCfgState();
+    s.note_feasible_parents();
+
+    // StartUp has made sure the divisor is at least 1.
+    if (s.current_iteration() % s.params.refresh_global_state() == 0) {
+        s.send_local_state_to(s.mypid);
+        s.UpdateFromCfgState();
+    }
+
+    s._stat.update(s);
+    s._userstat.update(s);
+}
+
+void Lan_Island::send_report(int pid) {
+    Solver_Lan& s = _solver;
+    s._netstream << set_target(0);
+    const Solution trial_best = s.best_solution_trial();
+    const Solution current_best = s.current_best_solution();
+    unsigned int trial = s.current_trial();
+    unsigned int generation = static_cast<unsigned int>(s.current_iteration());
+    double best_cost_trial = s.best_cost_trial();
+    unsigned int iteration_best = s.iteration_best_found_in_trial();
+    microseconds time_best = s.time_best_found_trial();
+    double worst_cost_trial = s.worst_cost_trial();
+    double current_best_cost = s.current_best_cost();
+    double current_worst_cost = s.current_worst_cost();
+    double current_average_cost = s.current_average_cost();
+    double current_deviation = s.current_standard_deviation();
+    Outgoing_State_Report report{pid,
+                                 trial,
+                                 generation,
+                                 best_cost_trial,
+                                 trial_best,
+                                 iteration_best,
+                                 time_best,
+                                 worst_cost_trial,
+                                 current_best_cost,
+                                 current_best,
+                                 current_worst_cost,
+                                 current_average_cost,
+                                 current_deviation};
+
+    Packet_Writer& packets = _link.packets();
+    packets.begin();
+    pack_fields(packets, report);
+    if (s._control != nullptr) {
+        const Feasible_Best& best = s._feasible_trial;
+        int reporter = s.mypid;
+        int signal = Run_Control::stop_signal();
+        int found = best.found() ? 1 : 0;
+        double fitness = best.fitness();
+        unsigned int best_generation = static_cast<unsigned int>(best.generation());
+        microseconds time = best.time();
+        Outgoing_Feasible_Report feasible{reporter,        signal,          found, fitness,
+                                          best.solution(), best_generation, time};
+        pack_fields(packets, feasible);
+    }
+    packets.send(0);
+}
+
+} // namespace Varlo
