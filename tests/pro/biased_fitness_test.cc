@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Quorra/random.hh"
 #include "pro/Biased_Fitness.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
@@ -126,10 +128,10 @@ TEST(BiasedFitness, SurvivorsShareThePlacesBetweenTheKinds) {
         ASSERT_EQ(order.size(), 10u);
         int feasible = 0;
         for (int k = 0; k < c.keep; k++)
-            feasible += std::find(c.infeasible.begin(), c.infeasible.end(), order[k]) ==
-                                c.infeasible.end()
-                            ? 1
-                            : 0;
+            feasible +=
+                std::find(c.infeasible.begin(), c.infeasible.end(), order[k]) == c.infeasible.end()
+                    ? 1
+                    : 0;
         EXPECT_EQ(feasible, c.feasible_kept) << ::testing::PrintToString(c.infeasible);
     }
 }
@@ -152,8 +154,8 @@ struct Island {
         in >> pbm;
         pool.reset(new Operator_Pool(pbm));
         setup.reset(new SetUpParams(*pool));
-        std::istringstream cfg("General\n1\n5\n4\n4\n1\n0\nSelections\n7 2\n8 0\nIntra-Operators\n" +
-                               intra);
+        std::istringstream cfg(
+            "General\n1\n5\n4\n4\n1\n0\nSelections\n7 2\n8 0\nIntra-Operators\n" + intra);
         cfg >> *setup;
     }
 };
@@ -190,4 +192,82 @@ TEST(Repair, NoneWithoutItsOperatorOrAtProbabilityZero) {
         pop.evolution();
         EXPECT_EQ(pop.repaired(), 0) << intra;
     }
+}
+
+namespace {
+
+struct Tiny {
+    Operator_Pool pool{pro_test_tiny()};
+    SetUpParams setup{pool};
+
+    static const Problem& pro_test_tiny() {
+        static Problem* pbm = [] {
+            auto* p = new Problem();
+            std::ifstream in(std::string(VRP_TEST_DATA) + "/tiny.txt");
+            in >> *p;
+            return p;
+        }();
+        return *pbm;
+    }
+
+    explicit Tiny(unsigned int restart) {
+        std::istringstream cfg("General\n1\n5\n8\n6\n1\n0\nSelections\n7 2\n8 " +
+                               std::to_string(restart) +
+                               "\nIntra-Operators\n3 1.0\n6 1.0\n7 1.0\n8 0.5 0.3\n");
+        cfg >> setup;
+    }
+};
+
+std::vector<double> fitness_of(const Population& pop) {
+    std::vector<double> f;
+    for (int i = 0; i < pop.parents().size(); i++)
+        f.push_back(pop.parents()[i]->fitness());
+    return f;
+}
+
+double best_feasible(const Population& pop) {
+    double best = -1e300;
+    for (int i = 0; i < pop.parents().size(); i++)
+        if (pop.parents()[i]->feasible())
+            best = std::max(best, pop.parents()[i]->fitness());
+    return best;
+}
+
+// Generations of the same seed with and without a restart after one
+// generation without a better feasible plan: the same until the restart,
+// which keeps the best feasible plan and replaces the others by random tours.
+std::vector<std::vector<double>> generations(unsigned int restart, std::vector<double>& best) {
+    Tiny t(restart);
+    Population pop(Tiny::pro_test_tiny(), t.setup);
+    random_seed(5);
+    testing::internal::CaptureStdout();
+    pop.initialize();
+    testing::internal::GetCapturedStdout();
+    std::vector<std::vector<double>> out;
+    for (int g = 0; g < 8; g++) {
+        pop.evolution();
+        out.push_back(fitness_of(pop));
+        best.push_back(best_feasible(pop));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Restart, KeepsTheBestFeasiblePlanAndStartsTheOthersAgain) {
+    std::vector<double> best_with, best_without;
+    const auto with = generations(1, best_with);
+    const auto without = generations(0, best_without);
+    int g = 0;
+    while (g < 8 && with[g] == without[g])
+        g++;
+    ASSERT_LT(g, 8) << "a restart within eight generations";
+    ASSERT_GT(g, 0) << "not before a generation without a better plan";
+    EXPECT_EQ(best_with[g], best_without[g - 1]) << "the best feasible plan kept";
+    double mean_with = 0, mean_without = 0;
+    for (double f : with[g])
+        mean_with += f;
+    for (double f : without[g])
+        mean_without += f;
+    EXPECT_LT(mean_with, mean_without) << "the others random tours";
 }

@@ -44,6 +44,8 @@ const OperatorInfo kOperators[] = {
     {6, "Route_Split.", "_user_op_probability4", "virtual void Varlo::Route_Split::setup(char*)"},
     {7, "Local_Search.", "_user_op_probability5",
      "virtual void Varlo::Local_Search::setup(char*)"},
+    {8, "Adaptive_Penalties (repair).", "_user_op_probability6",
+     "virtual void Varlo::Adaptive_Penalties::setup(char*)"},
 };
 
 std::unique_ptr<Intra_Operator> make(unsigned int number, const std::string& line) {
@@ -137,20 +139,15 @@ TEST(IntraOperator, UnknownNumberCreatesNothing) {
 // number is its position, its factory builds that class with that number,
 // and the printed and state names are the ones that operator shows and saves.
 TEST(IntraOperatorTable, EveryRowAgreesWithItsOperator) {
-    // Operator 8, the adaptive penalties, keeps no state: its row names none.
     const unsigned int count = Varlo::intra_operator_count();
-    const unsigned int described = sizeof kOperators / sizeof kOperators[0];
-    ASSERT_EQ(count, described + 1);
+    ASSERT_EQ(count, sizeof kOperators / sizeof kOperators[0]);
     for (unsigned int n = 0; n < count; n++) {
         SCOPED_TRACE(n);
         const Varlo::Intra_Operator_Kind* kind = Varlo::intra_operator_kind(n);
         ASSERT_NE(kind, nullptr);
         EXPECT_EQ(kind->number, n);
-        const OperatorInfo penalties{8, "Adaptive_Penalties (repair).", nullptr,
-                                     "virtual void Varlo::Adaptive_Penalties::setup(char*)"};
-        const OperatorInfo& info = n < described ? kOperators[n] : penalties;
-        EXPECT_STREQ(kind->printed_name, info.printed);
-        EXPECT_STREQ(kind->state_name, info.state);
+        EXPECT_STREQ(kind->printed_name, kOperators[n].printed);
+        EXPECT_STREQ(kind->state_name, kOperators[n].state);
         EXPECT_STREQ(Varlo::intra_operator_name(n), kind->printed_name);
         EXPECT_STREQ(Varlo::intra_operator_state_name(n), kind->state_name);
 
@@ -164,14 +161,13 @@ TEST(IntraOperatorTable, EveryRowAgreesWithItsOperator) {
         const std::string mangled = typeid(*made).name();
         const std::string cls = kind->class_name;
         EXPECT_NE(mangled.find(std::to_string(cls.size()) + cls), std::string::npos) << mangled;
-        EXPECT_NE(std::string(info.setup_name).find("Varlo::" + cls + "::"), std::string::npos);
+        EXPECT_NE(std::string(kOperators[n].setup_name).find("Varlo::" + cls + "::"),
+                  std::string::npos);
 
         // It saves its probability under the row's state name and no other.
         std::vector<char> line = {'0', ' ', '0', '.', '5', '\0'};
         made->setup(line.data());
         EXPECT_EQ(printed(*made), std::string(kind->printed_name) + " Probability: 0.5");
-        if (kind->state_name == nullptr)
-            continue;
         StateCenter sc;
         State_Vble v(kind->state_name, sc);
         made->RefreshState(sc);

@@ -210,12 +210,11 @@ TEST(BrokenPairs, CountsTheSuccessorsThatNoLongerNeighbour) {
         double distance;
     };
     const Case cases[] = {
-        {{1, 2, 3, 4}, 0.0},
-        {{4, 3, 2, 1}, 0.0},        // the same route backwards
-        {{1, 2, sep, 3, 4}, 0.25},  // 2 -> 3 broken
-        {{1, 3, 2, 4}, 0.5},        // 1 -> 2 and 3 -> 4 broken
-        {{2, 4, sep, 1, 3}, 0.75},  // 4 still ends a route
-        {{1, 4, 2, sep, 3}, 1.0},   // every successor broken
+        {{1, 2, 3, 4}, 0.0},       {{4, 3, 2, 1}, 0.0}, // the same route backwards
+        {{1, 2, sep, 3, 4}, 0.25},                      // 2 -> 3 broken
+        {{1, 3, 2, 4}, 0.5},                            // 1 -> 2 and 3 -> 4 broken
+        {{2, 4, sep, 1, 3}, 0.75},                      // 4 still ends a route
+        {{1, 4, 2, sep, 3}, 1.0},                       // every successor broken
     };
     for (const Case& c : cases) {
         set_tour(b, tour(c.other));

@@ -119,7 +119,8 @@ TEST_F(SolverCore, RegistersEveryVariableInOrder) {
                                                "_user_op_probability2",
                                                "_user_op_probability3",
                                                "_user_op_probability4",
-                                               "_user_op_probability5"};
+                                               "_user_op_probability5",
+                                               "_user_op_probability6"};
     std::vector<std::string> names;
     for (State_Vble* v = sc().find("_current_trial"); v != nullptr; v = sc().get_next(*v))
         names.push_back(v->get_name());
@@ -128,10 +129,8 @@ TEST_F(SolverCore, RegistersEveryVariableInOrder) {
 }
 
 TEST_F(SolverCore, MirrorsEveryMemberOfTheOperatorFamily) {
-    for (unsigned int n = 0; n < Varlo::intra_operator_count(); n++) {
-        const char* name = Varlo::intra_operator_state_name(n);
-        EXPECT_TRUE(name == nullptr || sc().find(name) != nullptr) << n;
-    }
+    for (unsigned int n = 0; n < Varlo::intra_operator_count(); n++)
+        EXPECT_NE(sc().find(Varlo::intra_operator_state_name(n)), nullptr) << n;
 }
 
 TEST_F(SolverCore, StoresEachValueInItsShape) {

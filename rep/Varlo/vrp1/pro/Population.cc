@@ -55,11 +55,10 @@ Population::Population(const Problem& pbm, const SetUpParams& setup)
       _penalties(setup.penalty_target()),
       _repaired(setup.repair_probability() > 0.0 ? setup.population_additional_size() : 0),
       // Never empty: an empty array speaks, and that is the offspring's to say.
-      _candidates(std::max(1, static_cast<int>(setup.population_additional_size() +
-                                               _repaired.size()))),
-      _nb_repaired(0),
-      _best_feasible(-pbm.direction() * infinity()), _since_better(0), _best_fitness(0),
-      _worst_fitness(0) {
+      _candidates(
+          std::max(1, static_cast<int>(setup.population_additional_size() + _repaired.size()))),
+      _nb_repaired(0), _best_feasible(-pbm.direction() * infinity()), _since_better(0),
+      _best_fitness(0), _worst_fitness(0) {
     for (int i = 0; i < _parents.size(); i++)
         _parents[i] = new Solution(pbm);
     for (int i = 0; i < _offsprings.size(); i++)
@@ -180,8 +179,8 @@ void Population::restart_when_stuck() {
         if (!_parents[i]->feasible())
             continue;
         const double f = _parents[i]->fitness();
-        if (best < 0 || (d == maximize ? f > _parents[best]->fitness()
-                                       : f < _parents[best]->fitness()))
+        if (best < 0 ||
+            (d == maximize ? f > _parents[best]->fitness() : f < _parents[best]->fitness()))
             best = i;
     }
     const bool better = best >= 0 && (d == maximize ? _parents[best]->fitness() > _best_feasible

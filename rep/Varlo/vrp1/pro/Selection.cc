@@ -242,8 +242,8 @@ void Selection_Rank::prepare(Rarray<individual>& fitness_values, bool remplace) 
 
 Solution& Selection_Rank::select_one(const Rarray<Solution*>& to_select_1,
                                      const Rarray<Solution*>& to_select_2,
-                                     const Rarray<individual>& fitness_values,
-                                     unsigned int portion, bool) const {
+                                     const Rarray<individual>& fitness_values, unsigned int portion,
+                                     bool) const {
     const unsigned int n = fitness_values.size();
     const unsigned int new_portion = (portion >= 1 && portion <= 100) ? portion : 100;
     unsigned int m = (new_portion * n) / 100;
@@ -393,16 +393,15 @@ Solution& Selection_Biased_Tournament::select_one(const Rarray<Solution*>& to_se
     int chosen = -1;
     for (unsigned int t = 0; t < rounds; t++) {
         const int r = rand_int(0, n - 1);
-        const bool wins = chosen < 0 || (remplace ? _value[r] > _value[chosen]
-                                                  : _value[r] < _value[chosen]);
+        const bool wins =
+            chosen < 0 || (remplace ? _value[r] > _value[chosen] : _value[r] < _value[chosen]);
         if (wins)
             chosen = r;
     }
     return designated(to_select_1, to_select_2, fitness_values[chosen].index);
 }
 
-Selection_Survivors::Selection_Survivors(Direction dir)
-    : Selection_Best_Distinct(dir), _keep(0) {
+Selection_Survivors::Selection_Survivors(Direction dir) : Selection_Best_Distinct(dir), _keep(0) {
     _number_selection = 8;
 }
 
@@ -427,8 +426,8 @@ void Selection_Survivors::prepare(Rarray<individual>& fitness_values,
 
 Solution& Selection_Survivors::select_one(const Rarray<Solution*>& to_select_1,
                                           const Rarray<Solution*>& to_select_2,
-                                          const Rarray<individual>& fitness_values,
-                                          unsigned int, bool remplace) const {
+                                          const Rarray<individual>& fitness_values, unsigned int,
+                                          bool remplace) const {
     return Selection_Best_Distinct::select_one(to_select_1, to_select_2, fitness_values, 0,
                                                remplace);
 }
@@ -467,4 +466,3 @@ std::ostream& operator<<(std::ostream& os, const Selection_Best_Distinct&) {
 }
 
 } // namespace Varlo
-

@@ -163,7 +163,7 @@ void Solver::register_user_op_probabilities() {
     const unsigned int known = intra_operator_count();
     for (unsigned int number = 0; number < known; number++) {
         const char* name = intra_operator_state_name(number);
-        if (name == nullptr || _sc.find(name) != nullptr)
+        if (_sc.find(name) != nullptr)
             continue;
         _user_op_probability.emplace_back(new State_Vble(name));
         _sc.add(*_user_op_probability.back());

@@ -49,8 +49,8 @@ void Adaptive_Penalties::setup(char* line) {
     _target = target;
 }
 
-void Adaptive_Penalties::RefreshState(const StateCenter&) const {}
+void Adaptive_Penalties::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
 
-void Adaptive_Penalties::UpdateFromState(const StateCenter&) {}
+void Adaptive_Penalties::UpdateFromState(const StateCenter& _sc) { load_probability(_sc); }
 
 } // namespace Varlo

@@ -12,7 +12,7 @@ namespace Varlo {
 // in (0, 1)) feasible search results (Penalty_Control), and an infeasible
 // offspring is, with the probability, searched once more with weights ten
 // times higher. The population does both after the other operators; execute
-// changes nothing and draws nothing. Its probability has no state variable.
+// changes nothing and draws nothing.
 class Adaptive_Penalties : public Intra_Operator {
 public:
     static constexpr double kDefaultTarget = 0.3;

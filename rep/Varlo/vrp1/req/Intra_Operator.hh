@@ -125,8 +125,7 @@ unsigned int intra_operator_count();
 // The row of operator `number`; null past the table.
 const Intra_Operator_Kind* intra_operator_kind(unsigned int number);
 
-// Printed name and state-variable name of operator `number`; null past the
-// table (and no state variable for an operator whose row names none).
+// Printed name and state-variable name of operator `number`; null past the table.
 const char* intra_operator_name(unsigned int number);
 const char* intra_operator_state_name(unsigned int number);
 

@@ -29,7 +29,8 @@ const Intra_Operator_Kind kFamily[] = {
     {5, "Crossover_ER", "Crossover_ER.", "_user_op_probability3", make<Crossover_ER>},
     {6, "Route_Split", "Route_Split.", "_user_op_probability4", make<Route_Split>},
     {7, "Local_Search", "Local_Search.", "_user_op_probability5", make<Local_Search>},
-    {8, "Adaptive_Penalties", "Adaptive_Penalties (repair).", nullptr, make<Adaptive_Penalties>},
+    {8, "Adaptive_Penalties", "Adaptive_Penalties (repair).", "_user_op_probability6",
+     make<Adaptive_Penalties>},
 };
 
 const unsigned int kFamilySize = sizeof kFamily / sizeof kFamily[0];
