@@ -31,8 +31,9 @@ struct smanip1 {
 // between pack_begin and pack_end the values travel as one packed message.
 class NetStream {
 public:
-    // Capacity of each pack buffer, and of a text received with `>>`.
-    static const int pack_size = 204800;
+    // Capacity of each pack buffer, and of a text received with `>>`: a state
+    // report carries three plans, of 85 kB each at 20,000 customers.
+    static const int pack_size = 1 << 22;
 
     NetStream();
     // Initialises MPI with the program's arguments first.

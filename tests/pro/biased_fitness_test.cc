@@ -163,7 +163,7 @@ struct Island {
 } // namespace
 
 TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
-    Island island("7 1.0\n8 1.0 0.3\n");
+    Island island("7 1.0\n9 1.0 0.3\n");
     Population pop(island.pbm, *island.setup);
     EXPECT_DOUBLE_EQ(pop.weights().load, island.pbm.distance(0, 2) / 6);
     testing::internal::CaptureStdout();
@@ -183,7 +183,7 @@ TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
 }
 
 TEST(Repair, NoneWithoutItsOperatorOrAtProbabilityZero) {
-    for (const char* intra : {"7 1.0\n", "7 1.0\n8 0 0.3\n"}) {
+    for (const char* intra : {"7 1.0\n", "7 1.0\n9 0 0.3\n"}) {
         Island island(intra);
         Population pop(island.pbm, *island.setup);
         testing::internal::CaptureStdout();
@@ -213,7 +213,7 @@ struct Tiny {
     explicit Tiny(unsigned int restart) {
         std::istringstream cfg("General\n1\n5\n8\n6\n1\n0\nSelections\n7 2\n8 " +
                                std::to_string(restart) +
-                               "\nIntra-Operators\n3 1.0\n6 1.0\n7 1.0\n8 0.5 0.3\n");
+                               "\nIntra-Operators\n3 1.0\n6 1.0\n7 1.0\n9 0.5 0.3\n");
         cfg >> setup;
     }
 };

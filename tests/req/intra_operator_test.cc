@@ -44,7 +44,9 @@ const OperatorInfo kOperators[] = {
     {6, "Route_Split.", "_user_op_probability4", "virtual void Varlo::Route_Split::setup(char*)"},
     {7, "Local_Search.", "_user_op_probability5",
      "virtual void Varlo::Local_Search::setup(char*)"},
-    {8, "Adaptive_Penalties (repair).", "_user_op_probability6",
+    {8, "Route_Decomposition.", "_user_op_probability6",
+     "virtual void Varlo::Route_Decomposition::setup(char*)"},
+    {9, "Adaptive_Penalties (repair).", "_user_op_probability7",
      "virtual void Varlo::Adaptive_Penalties::setup(char*)"},
 };
 

@@ -168,19 +168,19 @@ TEST(AdaptivePenalties, ReadsProbabilityAndTargetOrRefusesThem) {
         double probability, target;
     };
     const Case cases[] = {
-        {"8 0.5", true, 0.5, Adaptive_Penalties::kDefaultTarget},
-        {"8 0.5 0.2", true, 0.5, 0.2},
-        {"8 1 0.4 // repair all", true, 1.0, 0.4},
-        {"8 0.5 // comment", true, 0.5, Adaptive_Penalties::kDefaultTarget},
-        {"8 1.5 0.2", false, 0, 0},
-        {"8 0.5 1", false, 0, 0},
-        {"8 0.5 0", false, 0, 0},
-        {"8 0.5 lots", false, 0, 0},
-        {"8", false, 0, 0},
+        {"9 0.5", true, 0.5, Adaptive_Penalties::kDefaultTarget},
+        {"9 0.5 0.2", true, 0.5, 0.2},
+        {"9 1 0.4 // repair all", true, 1.0, 0.4},
+        {"9 0.5 // comment", true, 0.5, Adaptive_Penalties::kDefaultTarget},
+        {"9 1.5 0.2", false, 0, 0},
+        {"9 0.5 1", false, 0, 0},
+        {"9 0.5 0", false, 0, 0},
+        {"9 0.5 lots", false, 0, 0},
+        {"9", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::unique_ptr<Intra_Operator> op(Intra_Operator::create(8));
+        std::unique_ptr<Intra_Operator> op(Intra_Operator::create(9));
         ASSERT_NE(op, nullptr);
         std::string line = c.line;
         if (!c.accepted) {

@@ -166,6 +166,28 @@ TEST_F(SolveRun, TimeLimitEndsTheTrialsOnEveryIsland) {
     EXPECT_EQ(lines_of(dir.out()).back().rfind("Cost ", 0), 0u) << dir.out();
 }
 
+// At 3,000 customers one generation (30 local searches) takes far longer
+// than the second allowed: the trial still ends on every island within the
+// bound, with a checked feasible plan. The bound is T + 0.5 s, and a loaded
+// machine gets one second more.
+TEST_F(SolveRun, TimeLimitHoldsWhenOneGenerationTakesLonger) {
+    ASSERT_EQ(RunDir::sh("'" VRP_TOOLS "/gen-large' 3000 -o '" + dir.dir() +
+                         "/L3000.vrp'"),
+              0);
+    for (int processes : {1, 3}) {
+        ASSERT_EQ(solve("L3000.vrp --time-limit 1 --quiet --csv runs.csv --sol best.sol --seed 2",
+                        processes),
+                  0)
+            << dir.err();
+        const auto row = csv_rows("runs.csv").at(0);
+        EXPECT_LT(std::atof(row[7].c_str()), 2.5) << "trial time " << row[7];
+        EXPECT_GE(std::atof(row[7].c_str()), 0.5) << "trial time " << row[7];
+        EXPECT_LE(std::atoi(row[8].c_str()), processes == 1 ? 1 : processes - 1)
+            << "generations " << row[8];
+        EXPECT_EQ(vrp_check("L3000.vrp", "best.sol"), 0) << dir.read("check.txt");
+    }
+}
+
 TEST_F(SolveRun, QuietRunWritesNoProgress) {
     ASSERT_EQ(solve("CMT01.vrp --config small.cfg --time-limit 0.3 --progress 0.05 --quiet"), 0)
         << dir.err();

@@ -415,7 +415,9 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // Every process reads the same instance here: one matrix per host.
     Problem pbm;
+    pbm.share_on_host(true);
     Instance_Info info;
     const Problem::Rounding rounding =
         options.round_nearest ? Problem::Rounding::nearest_integer : Problem::Rounding::none;

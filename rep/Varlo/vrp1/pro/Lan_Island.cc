@@ -16,6 +16,10 @@ void Lan_Island::start_trial(const Population& pop) {
     Solver_Lan& s = _solver;
     s.begin_population(pop);
     s.send_local_state_to(s.mypid);
+    // The first report carries the first feasible plans to process 0. A large
+    // one moves on only while this process calls MPI, and at ten thousand
+    // customers the first generation makes no call for many seconds.
+    _link.pool().complete();
     s._stat.update(s);
     s._userstat.update(s);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Quorra/deadline.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/memory.hh"
 #include "Quorra/output.hh"
@@ -117,7 +118,9 @@ void Population::require_sizes() const {
 
 void Population::initialize() {
     require_sizes();
-    for (int i = 0; i < _parents.size(); i++)
+    // A trial whose time runs out meanwhile keeps the solutions it has and
+    // ends before its first generation.
+    for (int i = 0; i < _parents.size() && !deadline_passed(); i++)
         _parents[i]->initialize();
     // Every new solution has written a line break; none may be held back
     // until it lands in the middle of another process's report.

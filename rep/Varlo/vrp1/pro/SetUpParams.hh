@@ -54,7 +54,7 @@ public:
     unsigned int population_size() const;
     unsigned int population_additional_size() const;
     bool combine() const;
-    // From the adaptive-penalty operator (intra operator 8) when the list
+    // From the adaptive-penalty operator (intra operator 9) when the list
     // holds one: the share of feasible search results the penalty weights aim
     // at, and how likely an infeasible offspring is searched again with
     // stricter weights; 0 for the fixed weights and no repair.

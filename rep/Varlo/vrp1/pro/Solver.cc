@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Quorra/check.hh"
+#include "Quorra/deadline.hh"
 #include "Quorra/output.hh"
 #include "pro/Direction.hh"
 #include "pro/Operator_Pool.hh"
@@ -475,13 +476,17 @@ void Solver::run() {
 }
 
 void Solver::run(uint32 nb_generations) {
+    arm_deadline();
     StartUp();
     play_trial(nb_generations);
+    disarm_deadline();
 }
 
 void Solver::run(const Population& pop, uint32 nb_generations) {
+    arm_deadline();
     StartUp(pop);
     play_trial(nb_generations);
+    disarm_deadline();
 }
 
 void Solver::play_trial(uint32 nb_generations) {
@@ -569,9 +574,17 @@ void Solver::note_feasible_parents() {
 
 bool Solver::cut_short() const {
     return _control != nullptr &&
-           _control->trial_must_end(_used_time(start_trial), _feasible_trial, current_iteration(),
-                                    problem.direction());
+           (deadline_passed() ||
+            _control->trial_must_end(_used_time(start_trial), _feasible_trial, current_iteration(),
+                                     problem.direction()));
 }
+
+void Solver::arm_deadline() const {
+    if (_control != nullptr && _control->time_limit() > 0.0)
+        set_deadline(_control->time_limit());
+}
+
+void Solver::disarm_deadline() const { clear_deadline(); }
 
 void Solver::report_progress(int island, uint32 generation) const {
     if (_control != nullptr && _control->observer() != nullptr)

@@ -91,6 +91,10 @@ protected:
     void note_feasible_parents();
     // With a control: whether the trial must end before its next generation.
     bool cut_short() const;
+    // With a time limit, the moment the trial's time runs out, for the long
+    // loops inside a generation; set before the first population is built.
+    void arm_deadline() const;
+    void disarm_deadline() const;
     // With an observer: the figures of `island` after its generation.
     void report_progress(int island, uint32 generation) const;
     // Time since the trial started, and the run's total so far.

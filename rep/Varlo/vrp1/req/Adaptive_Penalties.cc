@@ -30,7 +30,7 @@ double read_target(const char* rest, double fallback) {
 
 } // namespace
 
-Adaptive_Penalties::Adaptive_Penalties() : Intra_Operator(8), _target(kDefaultTarget) {
+Adaptive_Penalties::Adaptive_Penalties() : Intra_Operator(9), _target(kDefaultTarget) {
     probability = new float[1]{0.0f};
 }
 

@@ -7,6 +7,7 @@
 #include "req/Crossover_PMX.hh"
 #include "req/Local_Search.hh"
 #include "req/Mutation.hh"
+#include "req/Route_Decomposition.hh"
 #include "req/Route_Split.hh"
 
 namespace Varlo {
@@ -29,7 +30,9 @@ const Intra_Operator_Kind kFamily[] = {
     {5, "Crossover_ER", "Crossover_ER.", "_user_op_probability3", make<Crossover_ER>},
     {6, "Route_Split", "Route_Split.", "_user_op_probability4", make<Route_Split>},
     {7, "Local_Search", "Local_Search.", "_user_op_probability5", make<Local_Search>},
-    {8, "Adaptive_Penalties", "Adaptive_Penalties (repair).", "_user_op_probability6",
+    {8, "Route_Decomposition", "Route_Decomposition.", "_user_op_probability6",
+     make<Route_Decomposition>},
+    {9, "Adaptive_Penalties", "Adaptive_Penalties (repair).", "_user_op_probability7",
      make<Adaptive_Penalties>},
 };
 

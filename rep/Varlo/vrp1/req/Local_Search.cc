@@ -6,15 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "Quorra/check.hh"
+#include "Quorra/deadline.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "req/Neighbour_Lists.hh"
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
 #include "req/search/Descent.hh"
-#include "req/search/Neighbour_Lists.hh"
 #include "req/search/Swap_Star.hh"
 
 namespace Varlo {
@@ -25,7 +27,7 @@ const char* const kSwapStarFlag = "a number after the neighbour count is 0 or 1 
 
 namespace {
 
-thread_local Neighbour_Lists neighbour_cache;
+thread_local NeighbourLists neighbour_cache;
 thread_local Polar_Angles polar_angles;
 
 thread_local Descent scratch;
@@ -118,7 +120,7 @@ void Local_Search::improve(Solution& sol, const Penalty_Weights& weights) const 
     const Problem& pbm = sol.pbm();
     const int n = pbm.nCustomers();
     const int slots = static_cast<int>(sol.dimension()) - n + 1;
-    if (n < 1 || slots < 1)
+    if (n < 1 || slots < 1 || deadline_passed())
         return;
     const int width = std::min(_neighbours, n - 1);
     neighbour_cache.ensure(pbm, width);

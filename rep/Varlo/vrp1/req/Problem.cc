@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Quorra/host_block.hh"
 #include "Quorra/memory.hh"
 
 #include "Quorra/check.hh"
@@ -105,6 +106,15 @@ const char* range_note(Field f) {
     return f == Field::out_of_range ? " (a value is out of range)" : "";
 }
 
+// Integers below 2^25 in magnitude: differences below 2^26, squares and their
+// sums below 2^53.
+bool small_integers(const std::vector<double>& values) {
+    for (double v : values)
+        if (!(std::fabs(v) < 33554432.0) || v != std::floor(v))
+            return false;
+    return true;
+}
+
 unsigned long next_revision() {
     static unsigned long last = 0;
     return ++last;
@@ -115,7 +125,7 @@ unsigned long next_revision() {
 Problem::Problem()
     : _nCustomers(0), _capacity(0), _distance(nullptr), _service_time(0), _maxRouteTime(0.0),
       _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots),
-      _revision(next_revision()) {}
+      _revision(next_revision()), _share_on_host(false) {}
 
 Problem::Problem(const Problem& pbm) : Problem() {
     *this = pbm;
@@ -126,12 +136,16 @@ Problem::~Problem() { release(); }
 
 // Every change of the data starts here.
 void Problem::release() {
-    free_matrix(_distance);
+    if (_block != nullptr)
+        delete[] _distance; // the rows belong to the block
+    else
+        free_matrix(_distance);
+    _block.reset();
+    _x.clear();
+    _y.clear();
     delete[] _demand;
     _distance = nullptr;
     _demand = nullptr;
-    _x.clear();
-    _y.clear();
     _revision = next_revision();
 }
 
@@ -146,16 +160,23 @@ Problem& Problem::operator=(const Problem& pbm) {
     _route_slots = pbm._route_slots;
     if (pbm._distance == nullptr)
         return *this;
+    int points = _nCustomers + 1;
     _x = pbm._x;
     _y = pbm._y;
-    int points = _nCustomers + 1;
-    _distance = obtain_matrix(points);
     _demand = obtain<int>(static_cast<std::size_t>(points));
-    for (int i = 0; i < points; i++) {
+    for (int i = 0; i < points; i++)
         _demand[i] = pbm.demand(i);
+    if (pbm._block != nullptr) {
+        _block = pbm._block;
+        _distance = obtain<double*>(static_cast<std::size_t>(points));
+        for (int i = 0; i < points; i++)
+            _distance[i] = pbm._distance[i];
+        return *this;
+    }
+    _distance = obtain_matrix(points);
+    for (int i = 0; i < points; i++)
         for (int j = 0; j < points; j++)
             _distance[i][j] = pbm.distance(i, j);
-    }
     return *this;
 }
 
@@ -199,27 +220,44 @@ void Problem::genDistances(int* x, int* y) {
     // Every int is a double, and so is every difference of two: the matrix is
     // the one the coordinates give as doubles.
     const std::size_t points = static_cast<std::size_t>(_nCustomers) + 1;
-    const std::vector<double> xs(x, x + points), ys(y, y + points);
-    keep_coordinates(xs, ys);
-    genDistances(xs, ys, false);
+    genDistances(std::vector<double>(x, x + points), std::vector<double>(y, y + points), false);
 }
 
-void Problem::keep_coordinates(const std::vector<double>& x, const std::vector<double>& y) {
-    _x = x;
-    _y = y;
+void Problem::obtain_distances(int points) {
+    if (!_share_on_host) {
+        _distance = obtain_matrix(points);
+        return;
+    }
+    const std::size_t count = static_cast<std::size_t>(points) * static_cast<std::size_t>(points);
+    _block = Host_Block::obtain(count * sizeof(double));
+    double* block = static_cast<double*>(_block->data());
+    _distance = obtain<double*>(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; i++)
+        _distance[i] = block + static_cast<std::size_t>(i) * static_cast<std::size_t>(points);
 }
 
+// A shared matrix is filled by the host's processes in turn, row by row.
 void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
                            bool nearest) {
     const int points = _nCustomers + 1;
-    for (int i = 0; i < points; i++)
+    _x = x;
+    _y = y;
+    const int first = _block != nullptr ? _block->rank() : 0;
+    const int step = _block != nullptr ? _block->size() : 1;
+    // With small integer coordinates every square and every sum of two is an
+    // exact double, which pow gives as well: a product is the same, faster.
+    const bool exact = small_integers(x) && small_integers(y);
+    for (int i = first; i < points; i += step)
         for (int j = 0; j < points; j++) {
             const double dx = x[j] - x[i], dy = y[j] - y[i];
-            double d = std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
+            double d = exact ? std::sqrt(dx * dx + dy * dy)
+                             : std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
             if (nearest)
                 d = std::floor(d + 0.5);
             _distance[i][j] = d + _service_time;
         }
+    if (_block != nullptr)
+        _block->written();
 }
 
 void Problem::take_figures(int n, int capacity, double max_route_time, int service_time,
@@ -240,13 +278,34 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
     const int n = static_cast<int>(x.size()) - 1;
     check_instance_size(n);
     take_figures(n, capacity, max_route_time, service_time, best_cost);
-    _distance = obtain_matrix(n + 1);
+    obtain_distances(n + 1);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
         _demand[i] = demand[i];
-    keep_coordinates(x, y);
     genDistances(x, y, rounding == Rounding::nearest_integer);
+}
+
+void Problem::build_part(const Problem& whole, const std::vector<int>& points) {
+    QUORRA_CHECK("Varlo.req", !points.empty() && points[0] == 0 && &whole != this);
+    const int n = static_cast<int>(points.size()) - 1;
+    take_figures(n, whole._capacity, whole._maxRouteTime, whole._service_time, 0.0);
+    _distance = obtain_matrix(n + 1);
+    _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; i++) {
+        _demand[i] = whole._demand[points[i]];
+        const double* row = whole._distance[points[i]];
+        for (int j = 0; j <= n; j++)
+            _distance[i][j] = row[points[j]];
+    }
+    if (whole.has_coordinates()) {
+        _x.resize(static_cast<std::size_t>(n) + 1);
+        _y.resize(static_cast<std::size_t>(n) + 1);
+        for (int i = 0; i <= n; i++) {
+            _x[i] = whole._x[points[i]];
+            _y[i] = whole._y[points[i]];
+        }
+    }
 }
 
 bool Problem::read(std::istream& is, const char* file_name, std::string& error) {
@@ -288,7 +347,6 @@ bool Problem::read(std::istream& is, const char* file_name, std::string& error) 
 
     check_instance_size(n);
     int points = n + 1;
-    double** rows = obtain_matrix(points);
     int* demand = obtain<int>(static_cast<std::size_t>(points));
     int* x = obtain<int>(static_cast<std::size_t>(points));
     int* y = obtain<int>(static_cast<std::size_t>(points));
@@ -327,11 +385,10 @@ bool Problem::read(std::istream& is, const char* file_name, std::string& error) 
 
     if (ok) {
         take_figures(n, capacity, max_route_time, service_time, best_cost);
-        _distance = rows;
+        obtain_distances(points);
         _demand = demand;
         genDistances(x, y);
     } else {
-        free_matrix(rows);
         delete[] demand;
     }
     delete[] x;

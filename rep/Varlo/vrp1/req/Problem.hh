@@ -2,10 +2,13 @@
 #define VARLO_REQ_PROBLEM_HH
 
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Quorra/Quorra.hh"
+
+class Host_Block;
 
 namespace Varlo {
 
@@ -23,11 +26,14 @@ private:
     int* _demand;
     int _route_slots;
     unsigned long _revision;
-    std::vector<double> _x, _y; // the points' coordinates, depot first
+    std::vector<double> _x, _y;         // the points' coordinates, when built from them
+    std::shared_ptr<Host_Block> _block; // the matrix's block when shared on the host
+    bool _share_on_host;
 
     void genDistances(int* x, int* y);
-    void keep_coordinates(const std::vector<double>& x, const std::vector<double>& y);
     void genDistances(const std::vector<double>& x, const std::vector<double>& y, bool nearest);
+    // Row table and block of a new matrix, private or shared as asked.
+    void obtain_distances(int points);
     void release();
     // A new instance's figures, the old data released; matrix and demands follow.
     void take_figures(int n, int capacity, double max_route_time, int service_time,
@@ -69,12 +75,20 @@ public:
     // a value computed from them can tell whether it is still current.
     unsigned long revision() const { return _revision; }
 
-    // Where point i lies; the matrix was computed from these.
-    bool has_coordinates() const {
-        return _x.size() == static_cast<std::size_t>(_nCustomers) + 1 && _distance != nullptr;
-    }
-    double x(int i) const { return _x[static_cast<std::size_t>(i)]; }
-    double y(int i) const { return _y[static_cast<std::size_t>(i)]; }
+    // From the next read or build on, the matrix lives in one block for all
+    // processes of this host, each of which fills a share of its rows: every
+    // process of MPI_COMM_WORLD must then read or build the same instance at
+    // the same point, and the last copy to go releases the block on all of
+    // them at once (or MPI_Finalize does). The values are those of a private
+    // matrix. Copies share the block.
+    void share_on_host(bool on) { _share_on_host = on; }
+    bool shared_on_host() const { return _block != nullptr; }
+
+    // The points' coordinates, kept when the instance came from coordinates
+    // (point 0 the depot); x(i) and y(i) only while has_coordinates().
+    bool has_coordinates() const { return !_x.empty(); }
+    double x(int i) const { return _x[i]; }
+    double y(int i) const { return _y[i]; }
 
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
     const double* distance_row(int i) const { return _distance[i]; }
@@ -96,6 +110,13 @@ public:
     void build(const std::vector<double>& x, const std::vector<double>& y,
                const std::vector<int>& demand, int capacity, double max_route_time,
                int service_time, double best_cost, Rounding rounding);
+
+    // Replaces this instance with the part of `whole` made of its points
+    // `points` (points[0] must be 0, the depot; the others distinct
+    // customers), numbered 0..points.size() - 1 in that order: the same
+    // limits, demands, coordinates and matrix entries; a private matrix, the
+    // default route slots and no best known cost.
+    void build_part(const Problem& whole, const std::vector<int>& points);
 
     friend std::istream& operator>>(std::istream& is, Problem& pbm);
     friend std::ostream& operator<<(std::ostream& os, const Problem& pbm);

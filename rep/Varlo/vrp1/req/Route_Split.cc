@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Quorra/check.hh"
+#include "Quorra/deadline.hh"
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
 
@@ -275,7 +276,8 @@ int split_limited(Scratch& w, const Pricing& price, int slots) {
         value[j] = kUnreachable;
     int best_k = 1;
     const bool fast = fast_pass_exact(w.sequence, price);
-    for (int k = 1; k <= rows; k++) {
+    // Cut short by a trial's deadline, the best plan of the rows done so far.
+    for (int k = 1; k <= rows && !(k > 1 && deadline_passed()); k++) {
         double* to = value + k * row;
         for (int j = 0; j < k; j++)
             to[j] = kUnreachable;
@@ -340,7 +342,8 @@ void Route_Split::split(Solution& sol, const Penalty_Weights& weights) const {
     const int slots = pbm.route_slots();
     int* tour = sol.routes().get_first();
     Scratch& w = scratch;
-    w.size_for(m, slots + 1);
+    // One row of the table unless the plan needs more than K routes.
+    w.size_for(m, 1);
     w.sequence.read(tour, m, pbm);
     QUORRA_CHECK("Varlo.req", w.sequence.n == pbm.nCustomers());
     QUORRA_CHECK("Varlo.req", w.sequence.nb_separators == slots - 1);
@@ -349,8 +352,10 @@ void Route_Split::split(Solution& sol, const Penalty_Weights& weights) const {
 
     const Pricing price(w.sequence, pbm, weights);
     int routes = split_unlimited(w, price);
-    if (routes > slots)
+    if (routes > slots) {
+        w.size_for(m, slots + 1);
         routes = split_limited(w, price, slots);
+    }
 
     const double before = sol.fitness(weights);
     std::copy(tour, tour + m, w.original_tour.data());

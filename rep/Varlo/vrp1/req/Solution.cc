@@ -1,5 +1,7 @@
 #include "req/Solution.hh"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +49,12 @@ bool Solution::operator!=(const Solution& sol) const { return !(*this == sol); }
 
 void Solution::initialize() {
     std::cout << '\n';
+    if (_pbm.nCustomers() >= kConstructedFrom && _pbm.has_coordinates()) {
+        for (unsigned int i = 0; i < _dimension; i++)
+            _routes[i] = static_cast<int>(i) + 1;
+        sweep();
+        return;
+    }
     randomize();
 }
 
@@ -61,6 +69,44 @@ void Solution::randomize() {
         _routes[ind1] = _routes[ind2];
         _routes[ind2] = tmp;
     }
+}
+
+void Solution::sweep() {
+    const int n = _pbm.nCustomers();
+    const double pi = std::acos(-1.0);
+    const double start = 2.0 * pi * rand01();
+    const bool backwards = rand01() < 0.5;
+    std::vector<std::pair<double, int>> order(static_cast<std::size_t>(n));
+    for (int v = 1; v <= n; v++) {
+        double angle =
+            std::atan2(_pbm.y(v) - _pbm.y(0), _pbm.x(v) - _pbm.x(0)) - start + 4.0 * pi;
+        angle = std::fmod(angle, 2.0 * pi);
+        order[static_cast<std::size_t>(v - 1)] = {backwards ? -angle : angle, v};
+    }
+    std::sort(order.begin(), order.end());
+    const Route_Cost rules(_pbm);
+    const int separators = static_cast<int>(_dimension) - n;
+    int p = 0, used = 0, last = 0;
+    double travel = 0.0;
+    long long load = 0;
+    for (const auto& entry : order) {
+        const int v = entry.second;
+        const double longer = travel + _pbm.distance(last, v);
+        const bool fits = load + _pbm.demand(v) <= rules.capacity() &&
+                          rules.time_excess(longer + _pbm.distance(v, 0)) <= 0.0;
+        if (last != 0 && !fits && used < separators) {
+            _routes[p++] = n + 1 + used++;
+            travel = _pbm.distance(0, v);
+            load = _pbm.demand(v);
+        } else {
+            travel = longer;
+            load += _pbm.demand(v);
+        }
+        _routes[p++] = v;
+        last = v;
+    }
+    while (used < separators)
+        _routes[p++] = n + 1 + used++;
 }
 
 bool Solution::memo_holds_tour() const {

@@ -65,10 +65,20 @@ public:
     bool operator!=(const Solution& sol) const;
 
     // A random tour: the identity shuffled by 5 x dimension random swaps.
-    // Writes one line break on standard output.
+    // Above kConstructedFrom customers, when the problem has coordinates, a
+    // constructed plan instead (sweep()), as a local search from a random
+    // tour of that size takes longer than a whole run. Writes one line break
+    // on standard output.
     void initialize();
     // The same swaps without the line break.
     void randomize();
+    static const int kConstructedFrom = 1001;
+    // Sweep construction (Gillett and Miller 1974): the customers in order of
+    // their polar angle around the depot, from a random angle (one rand01())
+    // and in a random sense (one more), cut greedily into routes that keep
+    // the capacity and the route-time limit; the last route takes whatever
+    // the route slots leave over. Unused separators go to the end.
+    void sweep();
 
     // 10000000 minus travel time minus 1000 per unit of route-time and load
     // excess. One pass, or a comparison with the tour last evaluated; the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Quorra/deadline.hh"
 #include "Quorra/random.hh"
 #include "req/search/Relocate.hh"
 #include "req/search/Swap.hh"
@@ -17,8 +18,12 @@ void Descent::size_for(int n, int slots) {
     const std::size_t cells = static_cast<std::size_t>(slots) * static_cast<std::size_t>(_stride);
     const std::size_t points = static_cast<std::size_t>(n) + 1;
     const std::size_t entries = static_cast<std::size_t>(n + slots - 1);
-    if (_cells.size() < cells)
-        _cells.resize(cells);
+    if (_cell_count < cells) {
+        // Left uninitialised: each route writes only the cells it holds,
+        // so the memory in use grows with n, not with n x slots.
+        _cells.reset(new Cell[cells]);
+        _cell_count = cells;
+    }
     if (_routes.size() < static_cast<std::size_t>(slots)) {
         _routes.resize(static_cast<std::size_t>(slots));
         _separators.resize(static_cast<std::size_t>(slots));
@@ -69,12 +74,15 @@ void Descent::shuffle_order() {
         std::swap(_order[i], _order[rand_int(0, static_cast<float>(i))]);
 }
 
-void Descent::descend(const Neighbour_Lists& lists, int width, const Polar_Angles* angles) {
+void Descent::descend(const NeighbourLists& lists, int width, const Polar_Angles* angles) {
     std::fill(_tested.begin(), _tested.begin() + _n + 1, -1);
+    Deadline_Watch deadline(std::max(1, 8192 / std::max(1, width)));
     bool first_pass = true, improved = true;
     while (improved) {
         improved = false;
         for (int k = 0; k < _n; k++) {
+            if (deadline.passed())
+                return;
             const int u = _order[k];
             const int last = _tested[u];
             _tested[u] = _moves;

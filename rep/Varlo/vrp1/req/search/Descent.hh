@@ -2,13 +2,14 @@
 #define VARLO_REQ_SEARCH_DESCENT_HH
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "Quorra/check.hh"
 #include "req/Problem.hh"
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
-#include "req/search/Neighbour_Lists.hh"
+#include "req/Neighbour_Lists.hh"
 #include "req/search/Swap_Star.hh"
 
 namespace Varlo {
@@ -53,8 +54,9 @@ public:
 
     // Passes over the customers until one finds no improving move. A pair
     // (u, v) is priced from u's route and v's only, so a pass skips it when
-    // neither route has changed since u was last looked at.
-    void descend(const Neighbour_Lists& lists, int width, const Polar_Angles* angles);
+    // neither route has changed since u was last looked at. A trial's
+    // deadline ends it early, with every move taken so far kept.
+    void descend(const NeighbourLists& lists, int width, const Polar_Angles* angles);
 
     int moves() const { return _moves; }
 
@@ -78,7 +80,8 @@ private:
     const int* _demand = nullptr;
     Route_Cost _rules;
     int _n = 0, _slots = 0, _stride = 0;
-    std::vector<Cell> _cells;
+    std::unique_ptr<Cell[]> _cells;
+    std::size_t _cell_count = 0;
     std::vector<Route> _routes;
     std::vector<int> _separators;
     std::vector<Place> _place;        // by customer
@@ -99,8 +102,8 @@ private:
     int _moves = 0;
     int _emptied_at = -1; // the move that last emptied a route
 
-    Cell* cells(int r) { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
-    const Cell* cells(int r) const { return _cells.data() + static_cast<std::size_t>(r) * _stride; }
+    Cell* cells(int r) { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
+    const Cell* cells(int r) const { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
     double d(int a, int b) const { return _pbm->distance_row(a)[b]; }
     static bool improves(double change) { return change < -kImprovement; }
 

@@ -1,0 +1,103 @@
+// The constructed first tours of large instances: permutations whose routes
+// keep the capacity and the route-time limit, different from one draw to the
+// next; small instances keep the random tours.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "Quorra/random.hh"
+#include "req/Problem.hh"
+#include "req/Solution.hh"
+
+using Varlo::Problem;
+using Varlo::Solution;
+
+namespace {
+
+Problem random_problem(int n, double max_route_time, int service, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> coord(0, 1000), demand(1, 10);
+    std::vector<double> x{500.0}, y{500.0};
+    std::vector<int> demands{0};
+    for (int i = 1; i <= n; i++) {
+        x.push_back(coord(gen));
+        y.push_back(coord(gen));
+        demands.push_back(demand(gen));
+    }
+    Problem pbm;
+    pbm.build(x, y, demands, 110, max_route_time, service, 0.0,
+              Problem::Rounding::nearest_integer);
+    return pbm;
+}
+
+struct Case {
+    const char* name;
+    double max_route_time;
+    int service;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Sweep : public testing::TestWithParam<Case> {};
+
+TEST_P(Sweep, FirstToursOfALargeInstanceAreFeasiblePermutations) {
+    const Case& c = GetParam();
+    Problem pbm = random_problem(Solution::kConstructedFrom, c.max_route_time, c.service, 3);
+    pbm.route_slots(static_cast<int>(pbm.total_demand() / pbm.capacity()) * 2);
+    srand48(5);
+    srand(5);
+    std::vector<std::vector<int>> seen;
+    for (int k = 0; k < 4; k++) {
+        Solution sol(pbm);
+        sol.initialize();
+        ASSERT_TRUE(sol.is_permutation()) << c.name;
+        EXPECT_TRUE(sol.feasible()) << c.name << " draw " << k;
+        const int* t = sol.routes().get_first();
+        seen.emplace_back(t, t + sol.dimension());
+    }
+    for (std::size_t k = 1; k < seen.size(); k++)
+        EXPECT_NE(seen[k], seen[0]) << c.name;
+}
+
+const Case cases[] = {
+    {"capacity_only", 1e30, 0},
+    {"route_time_binds", 2500.0, 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Sweep, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// Too few route slots: the last route takes the rest and the tour stays a permutation.
+TEST(SweepShortOfSlots, StaysAPermutation) {
+    Problem pbm = random_problem(Solution::kConstructedFrom, 1e30, 0, 4);
+    pbm.route_slots(3);
+    Solution sol(pbm);
+    sol.initialize();
+    EXPECT_TRUE(sol.is_permutation());
+    EXPECT_FALSE(sol.feasible());
+}
+
+// Below the size the random tour stays: 5 x dimension swaps of the identity.
+TEST(SweepBelowItsSize, TheRandomTourAsBefore) {
+    Problem pbm = random_problem(Solution::kConstructedFrom - 1, 1e30, 0, 4);
+    srand48(9);
+    srand(9);
+    Solution sol(pbm);
+    sol.initialize();
+    srand48(9);
+    srand(9);
+    std::vector<int> want(sol.dimension());
+    for (unsigned i = 0; i < sol.dimension(); i++)
+        want[i] = static_cast<int>(i) + 1;
+    const float last = static_cast<float>(sol.dimension()) - 1.0f;
+    for (unsigned k = 0; k < 5 * sol.dimension(); k++) {
+        const int a = rand_int(0, last), b = rand_int(0, last);
+        std::swap(want[a], want[b]);
+    }
+    const int* t = sol.routes().get_first();
+    EXPECT_EQ(std::vector<int>(t, t + sol.dimension()), want);
+}
+
+} // namespace
