@@ -4,7 +4,9 @@
 // mutation and the incremental one do the same work side by side.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -34,6 +36,7 @@
 #include "req/Problem.hh"
 #include "req/Route_Split.hh"
 #include "req/Solution.hh"
+#include "solve/Instance.hh"
 
 // ---- allocation count ----------------------------------------------------
 // Every allocation of the process is counted, so that each benchmark can
@@ -107,6 +110,27 @@ std::unique_ptr<Problem> load(const char* file) {
         std::cerr << "vrp_bench: cannot read " << path << ": " << error << std::endl;
         std::exit(1);
     }
+    return pbm;
+}
+
+// An instance by file name: a VRPLIB file as vrp-solve loads it (distances
+// rounded to the nearest integer, its rule for the route slots), else the
+// program's format.
+std::unique_ptr<Problem> load_any(const char* file) {
+    const std::string name(file);
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".vrp") != 0)
+        return load(file);
+    const std::string path = std::string(VRP_BENCH_DATA) + "/vrplib/" + name;
+    auto pbm = std::make_unique<Problem>();
+    Instance_Info info;
+    std::string error;
+    if (!load_instance(path, Problem::Rounding::nearest_integer, *pbm, info, error)) {
+        std::cerr << "vrp_bench: " << error << std::endl;
+        std::exit(1);
+    }
+    const double needed =
+        std::ceil(1.3 * static_cast<double>(pbm->total_demand()) / pbm->capacity()) + 3.0;
+    pbm->route_slots(std::max(Problem::kDefaultRouteSlots, static_cast<int>(needed)));
     return pbm;
 }
 
@@ -292,12 +316,14 @@ enum class Start { random, improved, offspring };
 // fixed draws: a random tour; a tour the search has already improved (one
 // pass that finds nothing, the floor of a call); or an OX child of two
 // improved tours, split, as the offspring of run/strong.cfg are.
-void improve(benchmark::State& state, const char* file, Start from) {
-    auto pbm = load(file);
+void improve(benchmark::State& state, const char* file, Start from, const char* line) {
+    auto pbm = load_any(file);
     Solution start(*pbm), other(*pbm), sol(*pbm);
     random_tour(start, kSeed);
     random_tour(other, kSeed + 1);
-    const Local_Search op;
+    Local_Search op;
+    std::string text(line);
+    op.setup(&text[0]);
     if (from != Start::random) {
         random_seed(kSeed);
         op.improve(start);
@@ -323,7 +349,7 @@ void improve(benchmark::State& state, const char* file, Start from) {
 
 // One split of a fixed random tour; `routes` is how many the plan uses.
 void split(benchmark::State& state, const char* file, Capacity kind) {
-    auto pbm = load_with(file, kind);
+    auto pbm = kind == Capacity::file ? load_any(file) : load_with(file, kind);
     Solution start(*pbm), sol(*pbm);
     random_tour(start, kSeed);
     const Route_Split op;
@@ -449,8 +475,38 @@ void coordinator_report(benchmark::State& state, const char* file) {
     count.report(state);
 }
 
+// The local search from each start, without SWAP* (the default 20
+// neighbours) and with it.
+void register_improve(const std::string& at, const char* f) {
+    using benchmark::RegisterBenchmark;
+    struct Kind {
+        const char* name;
+        const char* line;
+    };
+    for (const Kind& k : {Kind{"", "7 1"}, Kind{"_swap_star", "7 1 20 1"}}) {
+        const std::string with = k.name;
+        RegisterBenchmark(("improve" + with + at).c_str(), improve, f, Start::random, k.line)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve_improved" + with + at).c_str(), improve, f, Start::improved,
+                          k.line)
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("improve_offspring" + with + at).c_str(), improve, f, Start::offspring,
+                          k.line)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 void register_all() {
     using benchmark::RegisterBenchmark;
+    // X instances of about 200 customers, distances rounded: the local
+    // search and the split as vrp-solve runs them there.
+    for (const char* x : {"X-n186-k15.vrp", "X-n219-k73.vrp"}) {
+        const std::string name(x);
+        const std::string at = "/" + name.substr(0, name.size() - 4);
+        register_improve(at, x);
+        RegisterBenchmark(("split_file" + at).c_str(), split, x, Capacity::file)
+            ->Unit(benchmark::kMicrosecond);
+    }
     struct Size {
         const char* name;
         const char* file;
@@ -475,12 +531,7 @@ void register_all() {
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("mutate_climbed_plain" + at).c_str(), mutate<true>, f, true)
             ->Unit(benchmark::kMicrosecond);
-        RegisterBenchmark(("improve" + at).c_str(), improve, f, Start::random)
-            ->Unit(benchmark::kMicrosecond);
-        RegisterBenchmark(("improve_improved" + at).c_str(), improve, f, Start::improved)
-            ->Unit(benchmark::kMicrosecond);
-        RegisterBenchmark(("improve_offspring" + at).c_str(), improve, f, Start::offspring)
-            ->Unit(benchmark::kMicrosecond);
+        register_improve(at, f);
         RegisterBenchmark(("split_file" + at).c_str(), split, f, Capacity::file)
             ->Unit(benchmark::kMicrosecond);
         RegisterBenchmark(("split_tight" + at).c_str(), split, f, Capacity::tight)

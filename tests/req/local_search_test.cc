@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include "Quorra/random.hh"
 #include "req/Local_Search.hh"
+#include "req/search/Swap_Star.hh"
 #include "req_support.hh"
 
 using Varlo::Local_Search;
@@ -174,13 +176,53 @@ struct BestMove {
     std::vector<int> tour;
 };
 
-BestMove best_single_move(const Solution& sol) {
-    const int n = sol.pbm().nCustomers();
-    const Plan plan = plan_of(tour_of(sol), n);
+// The smallest arc around the depot holding each route's customers.
+std::vector<Varlo::Sector> sectors_of(const Problem& pbm, const Routes& routes) {
+    std::vector<Varlo::Sector> out;
+    for (const Seq& r : routes) {
+        std::vector<double> angles;
+        for (int v : r) {
+            double a = std::atan2(pbm.y(v) - pbm.y(0), pbm.x(v) - pbm.x(0));
+            angles.push_back(a < 0 ? a + 2 * 3.14159265358979323846 : a);
+        }
+        out.push_back(Varlo::Sector::covering(angles.data(), static_cast<int>(angles.size())));
+    }
+    return out;
+}
+
+// SWAP* between two routes whose sectors overlap: a customer of each goes
+// to any place of the other route.
+template <class Visit> void for_each_swap_star(const Problem& pbm, const Routes& routes, Visit visit) {
+    const std::vector<Varlo::Sector> sectors = sectors_of(pbm, routes);
+    for (std::size_t r1 = 0; r1 < routes.size(); r1++)
+        for (std::size_t r2 = r1 + 1; r2 < routes.size(); r2++) {
+            if (!sectors[r1].overlaps(sectors[r2]))
+                continue;
+            for (std::size_t i = 0; i < routes[r1].size(); i++)
+                for (std::size_t j = 0; j < routes[r2].size(); j++) {
+                    Seq one = routes[r1], two = routes[r2];
+                    one.erase(one.begin() + static_cast<long>(i));
+                    two.erase(two.begin() + static_cast<long>(j));
+                    for (std::size_t a = 0; a <= one.size(); a++)
+                        for (std::size_t b = 0; b <= two.size(); b++) {
+                            Routes moved = routes;
+                            moved[r1] = one;
+                            moved[r2] = two;
+                            moved[r1].insert(moved[r1].begin() + static_cast<long>(a), routes[r2][j]);
+                            moved[r2].insert(moved[r2].begin() + static_cast<long>(b), routes[r1][i]);
+                            visit(moved, "SWAP*");
+                        }
+                }
+        }
+}
+
+// Keeps the move of `moves` that raises fitness() the most.
+template <class Moves> BestMove best_of(const Solution& sol, Moves moves) {
+    const Plan plan = plan_of(tour_of(sol), sol.pbm().nCustomers());
     const double now = sol.fitness();
     Solution probe(sol);
     BestMove best;
-    for_each_move(plan.routes, [&](const Routes& moved, const char* what) {
+    moves(plan.routes, [&](const Routes& moved, const char* what) {
         const std::vector<int> tour = tour_of_plan(moved, plan.separators);
         for (std::size_t i = 0; i < tour.size(); i++)
             probe.pos(static_cast<int>(i)) = tour[i];
@@ -192,6 +234,131 @@ BestMove best_single_move(const Solution& sol) {
         }
     });
     return best;
+}
+
+BestMove best_single_move(const Solution& sol, bool swap_star = false) {
+    return best_of(sol, [&](const Routes& routes, auto visit) {
+        for_each_move(routes, visit);
+        if (swap_star)
+            for_each_swap_star(sol.pbm(), routes, visit);
+    });
+}
+
+// u's `width` nearest customers, nearest first, ties by number.
+std::vector<int> nearest(const Problem& pbm, int u, int width) {
+    std::vector<int> others;
+    for (int v = 1; v <= pbm.nCustomers(); v++)
+        if (v != u)
+            others.push_back(v);
+    std::stable_sort(others.begin(), others.end(),
+                     [&](int a, int b) { return pbm.distance(u, a) < pbm.distance(u, b); });
+    others.resize(static_cast<std::size_t>(std::min<int>(width, static_cast<int>(others.size()))));
+    return others;
+}
+
+// The moves the descent lists for customer u and one of its neighbours v,
+// made the plain way: u, (u, next) or (next, u) after v, or before v when v
+// opens its route; u or (u, next) swapped with v, and (u, next) with
+// (v, next); the two 2-opt reversals that join u and v in one route; 2-opt*
+// at u and v, or at u and the depot before v when v opens its route.
+template <class Visit> void for_each_listed_move(const Routes& routes, int u, int v, Visit visit) {
+    auto find = [&](int c, std::size_t& r, std::size_t& i) {
+        for (r = 0; r < routes.size(); r++)
+            for (i = 0; i < routes[r].size(); i++)
+                if (routes[r][i] == c)
+                    return;
+    };
+    std::size_t ru = 0, iu = 0, rv = 0, iv = 0;
+    find(u, ru, iu);
+    find(v, rv, iv);
+    const Seq& a = routes[ru];
+    const Seq& b = routes[rv];
+    const bool pair_u = iu + 1 < a.size(), pair_v = iv + 1 < b.size();
+    // Relocations after v (at = 1) or before it (at = 0).
+    for (int at = 1; at >= (iv == 0 ? 0 : 1); at--)
+        for (std::size_t len = 1; len <= (pair_u ? 2 : 1); len++)
+            for (int rev = 0; rev < (len == 2 ? 2 : 1); rev++) {
+                Seq seg = slice(a, iu, iu + len);
+                if (std::find(seg.begin(), seg.end(), v) != seg.end())
+                    continue;
+                if (rev)
+                    seg = reversed(seg);
+                Routes moved = routes;
+                moved[ru].erase(moved[ru].begin() + static_cast<long>(iu),
+                                moved[ru].begin() + static_cast<long>(iu + len));
+                Seq& to = moved[rv];
+                const auto where = std::find(to.begin(), to.end(), v) + at;
+                to.insert(where, seg.begin(), seg.end());
+                visit(moved, "relocate");
+            }
+    // Swaps, each segment keeping its direction; in one route only apart.
+    const std::size_t kinds[3][2] = {{1, 1}, {2, 1}, {2, 2}};
+    for (const auto& k : kinds) {
+        const std::size_t lu = k[0], lv = k[1];
+        if ((lu == 2 && !pair_u) || (lv == 2 && !pair_v))
+            continue;
+        Routes moved = routes;
+        if (ru != rv) {
+            moved[ru] = concat(concat(slice(a, 0, iu), slice(b, iv, iv + lv)), slice(a, iu + lu, a.size()));
+            moved[rv] = concat(concat(slice(b, 0, iv), slice(a, iu, iu + lu)), slice(b, iv + lv, b.size()));
+        } else if (iu + lu < iv || iv + lv < iu) {
+            const std::size_t p = std::min(iu, iv), lp = p == iu ? lu : lv;
+            const std::size_t q = std::max(iu, iv), lq = q == iu ? lu : lv;
+            moved[ru] = concat(concat(concat(concat(slice(a, 0, p), slice(a, q, q + lq)), slice(a, p + lp, q)),
+                                      slice(a, p, p + lp)),
+                               slice(a, q + lq, a.size()));
+        } else {
+            continue;
+        }
+        visit(moved, "swap");
+    }
+    if (ru == rv) {
+        const std::size_t p = std::min(iu, iv), q = std::max(iu, iv);
+        if (q >= p + 2) {
+            Routes after = routes, before = routes;
+            std::reverse(after[ru].begin() + static_cast<long>(p + 1), after[ru].begin() + static_cast<long>(q + 1));
+            std::reverse(before[ru].begin() + static_cast<long>(p), before[ru].begin() + static_cast<long>(q));
+            visit(after, "2-opt");
+            visit(before, "2-opt");
+        }
+        return;
+    }
+    std::vector<std::size_t> cuts_v = {iv + 1};
+    if (iv == 0)
+        cuts_v.push_back(0);
+    for (std::size_t j : cuts_v) {
+        const std::size_t i = iu + 1;
+        Routes tails = routes, heads = routes;
+        tails[ru] = concat(slice(a, 0, i), slice(b, j, b.size()));
+        tails[rv] = concat(slice(b, 0, j), slice(a, i, a.size()));
+        heads[ru] = concat(slice(a, 0, i), reversed(slice(b, 0, j)));
+        heads[rv] = concat(reversed(slice(a, i, a.size())), slice(b, j, b.size()));
+        visit(tails, "2-opt* tails");
+        visit(heads, "2-opt* heads");
+    }
+}
+
+// u, (u, next) or what follows u in its route into an empty route, if
+// there is one.
+template <class Visit> void for_each_empty_route_move(const Routes& routes, int u, Visit visit) {
+    std::size_t e = 0;
+    while (e < routes.size() && !routes[e].empty())
+        e++;
+    if (e == routes.size())
+        return;
+    for (std::size_t r = 0; r < routes.size(); r++)
+        for (std::size_t i = 0; i < routes[r].size(); i++) {
+            if (routes[r][i] != u)
+                continue;
+            const Seq& a = routes[r];
+            const std::size_t spans[3][2] = {{i, i + 1}, {i, std::min(i + 2, a.size())}, {i + 1, a.size()}};
+            for (const auto& span : spans) {
+                Routes moved = routes;
+                moved[e] = slice(a, span[0], span[1]);
+                moved[r] = concat(slice(a, 0, span[0]), slice(a, span[1], a.size()));
+                visit(moved, "into an empty route");
+            }
+        }
 }
 
 std::string text_of(const std::vector<int>& tour) {
@@ -214,13 +381,13 @@ std::vector<int> separators_of(const std::vector<int>& tour, int n) {
 
 // ---- the descent ----
 
-TEST(LocalSearch, EndsAtALocalOptimumOfEveryListedMove) {
-    // Small instances, so that every customer is every other's neighbour and
-    // the brute force sees the whole neighbourhood; tight capacities,
-    // route-time limits, service times, empty routes.
+// Small instances, so that every customer is every other's neighbour and
+// the brute force sees the whole neighbourhood; tight capacities, route-time
+// limits, service times, empty routes.
+void expect_local_optima(const char* line, bool swap_star, int trials) {
     std::mt19937 gen(2024);
-    Local_Search op;
-    for (int trial = 0; trial < 400; trial++) {
+    auto op = search_with(line);
+    for (int trial = 0; trial < trials; trial++) {
         const int n = 2 + static_cast<int>(gen() % 11);
         auto pbm = problem_from(random_instance(gen, n));
         pbm->route_slots(1 + static_cast<int>(gen() % 5));
@@ -229,14 +396,49 @@ TEST(LocalSearch, EndsAtALocalOptimumOfEveryListedMove) {
         shuffle(sol);
         const std::vector<int> start = tour_of(sol);
         const double before = sol.fitness();
-        op.improve(sol);
+        op->improve(sol);
         ASSERT_TRUE(sol.is_permutation()) << text_of(start);
         EXPECT_GE(sol.fitness(), before) << text_of(start);
         EXPECT_EQ(separators_of(tour_of(sol), n), separators_of(start, n));
-        const BestMove best = best_single_move(sol);
+        const BestMove best = best_single_move(sol, swap_star);
         EXPECT_LE(best.gain, kImprovement) << "trial " << trial << " from " << text_of(start)
                                            << "\nresult " << text_of(tour_of(sol)) << "\n"
                                            << best.what << " gives " << text_of(best.tour);
+    }
+}
+
+TEST(LocalSearch, EndsAtALocalOptimumOfEveryListedMove) { expect_local_optima("7 1", false, 400); }
+
+TEST(LocalSearch, WithSwapStarEndsWhereNoExchangeBetweenOverlappingSectorsImproves) {
+    expect_local_optima("7 1 20 1", true, 150);
+}
+
+TEST(LocalSearch, ShortListsEndWithNoImprovingListedMove) {
+    // Three neighbours among up to 25 customers: every move the descent
+    // lists for a customer and one of its three nearest, and every move into
+    // an empty route, is tried the plain way on the result.
+    std::mt19937 gen(33);
+    auto op = search_with("7 1 3");
+    for (int trial = 0; trial < 150; trial++) {
+        const int n = 8 + static_cast<int>(gen() % 18);
+        auto pbm = problem_from(random_instance(gen, n));
+        pbm->route_slots(1 + static_cast<int>(gen() % 7));
+        Solution sol(*pbm);
+        random_seed(static_cast<long>(trial));
+        shuffle(sol);
+        op->improve(sol);
+        for (int u = 1; u <= n; u++) {
+            const BestMove best = best_of(sol, [&](const Routes& routes, auto visit) {
+                for (int v : nearest(*pbm, u, 3))
+                    for_each_listed_move(routes, u, v, visit);
+                for_each_empty_route_move(routes, u, visit);
+            });
+            EXPECT_LE(best.gain, kImprovement)
+                << "trial " << trial << ", customer " << u << ": result " << text_of(tour_of(sol))
+                << "\n" << best.what << " gives " << text_of(best.tour);
+        }
+        if (HasFailure())
+            return;
     }
 }
 
@@ -245,21 +447,26 @@ TEST(LocalSearch, LocalOptimumFromHandPickedTours) {
         const char* instance;
         int slots;
         std::vector<int> tour;
+        long seed;
     };
     const char* six = "6 12 40 2 0\n10 10\n0 0 5\n20 0 6\n20 20 4\n0 20 7\n10 0 3\n10 20 2\n";
     // A local optimum of every other move, which one 2-2 swap improves by 96.
     const char* swap_2_2 = "10 35 85 6 0\n24 11\n12 17 15\n43 8 18\n21 37 14\n27 4 2\n18 18 16\n"
                            "31 19 13\n43 23 7\n29 23 1\n3 43 10\n15 33 9\n";
+    // A route emptied half-way must be offered again as a target: a search
+    // that stops retrying empty routes ends 2053 worse from this start.
+    const char* emptied = "4 16 90 2 0\n18 2\n8 31 6\n5 47 6\n42 25 9\n37 23 7\n";
     // Separators at both ends, several empty routes in a row, all customers
     // in one route, every customer alone.
     const std::vector<Case> cases = {
-        {six, 5, {7, 1, 2, 3, 8, 4, 5, 6, 9, 10}},
-        {six, 5, {7, 8, 9, 10, 1, 2, 3, 4, 5, 6}},
-        {six, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {six, 5, {1, 7, 2, 8, 3, 9, 4, 10, 5, 6}},
-        {six, 5, {7, 6, 5, 4, 3, 2, 1, 8, 9, 10}},
-        {six, 5, {7, 8, 3, 1, 9, 10, 6, 2, 4, 5}},
-        {swap_2_2, 3, {3, 9, 10, 11, 4, 2, 6, 8, 12, 7, 5, 1}},
+        {six, 5, {7, 1, 2, 3, 8, 4, 5, 6, 9, 10}, 1},
+        {six, 5, {7, 8, 9, 10, 1, 2, 3, 4, 5, 6}, 1},
+        {six, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1},
+        {six, 5, {1, 7, 2, 8, 3, 9, 4, 10, 5, 6}, 1},
+        {six, 5, {7, 6, 5, 4, 3, 2, 1, 8, 9, 10}, 1},
+        {six, 5, {7, 8, 3, 1, 9, 10, 6, 2, 4, 5}, 1},
+        {swap_2_2, 3, {3, 9, 10, 11, 4, 2, 6, 8, 12, 7, 5, 1}, 1},
+        {emptied, 3, {3, 1, 6, 2, 5, 4}, 264},
     };
     Local_Search op;
     for (const Case& c : cases) {
@@ -268,7 +475,7 @@ TEST(LocalSearch, LocalOptimumFromHandPickedTours) {
         Solution sol(*pbm);
         set_tour(sol, c.tour);
         const double before = sol.fitness();
-        random_seed(1);
+        random_seed(c.seed);
         op.improve(sol);
         ASSERT_TRUE(sol.is_permutation()) << text_of(c.tour);
         EXPECT_GE(sol.fitness(), before) << text_of(c.tour);
@@ -342,8 +549,12 @@ TEST(LocalSearch, SameSeedSameResult) {
 
 TEST(LocalSearch, DrawsOneIntegerPerCustomerButOneAndNoReal) {
     // The visiting order costs n - 1 rand_int draws; rand01 is left alone.
+    // SWAP* draws nothing.
     auto pbm = problem_from_file("CMT01.txt");
-    Local_Search op;
+    for (const char* line : {"7 1", "7 1 20 1"}) {
+    SCOPED_TRACE(line);
+    auto made = search_with(line);
+    const Local_Search& op = *made;
     Solution sol(*pbm);
     random_seed(5);
     shuffle(sol);
@@ -359,6 +570,7 @@ TEST(LocalSearch, DrawsOneIntegerPerCustomerButOneAndNoReal) {
     op.improve(sol);
     EXPECT_EQ(rand(), next_int);
     EXPECT_EQ(rand01(), next_real);
+    }
 }
 
 TEST(LocalSearch, DifferentSeedsVisitInDifferentOrders) {
@@ -510,13 +722,21 @@ TEST(LocalSearchSetup, NeighbourCountAfterTheProbability) {
     struct Case {
         const char* line;
         int neighbours;
+        bool swap_star;
     };
+    // After the count, 1 adds SWAP*; what is not a number is left unread as
+    // it always was.
     for (const Case& c :
-         {Case{"7 0.5", 20}, Case{"7 0.5   ", 20}, Case{"7 0.5 // comment", 20},
-          Case{"7 0.5\t\t// comment", 20}, Case{"7 0.5 12", 12}, Case{"  7 1.0 30 // more", 30},
-          Case{"7 1 1//x", 1}, Case{"7 0.25 2147483647", 2147483647}}) {
+         {Case{"7 0.5", 20, false}, Case{"7 0.5   ", 20, false},
+          Case{"7 0.5 // comment", 20, false}, Case{"7 0.5\t\t// comment", 20, false},
+          Case{"7 0.5 12", 12, false}, Case{"  7 1.0 30 // more", 30, false},
+          Case{"7 1 1//x", 1, false}, Case{"7 0.25 2147483647", 2147483647, false},
+          Case{"7 1 30 words", 30, false}, Case{"7 1 30 1", 30, true},
+          Case{"7 1 30 0", 30, false}, Case{"7 1 30\t1// SWAP*", 30, true},
+          Case{"7 1 30 1 more words", 30, true}}) {
         auto op = search_with(c.line);
         EXPECT_EQ(op->neighbours(), c.neighbours) << c.line;
+        EXPECT_EQ(op->swap_star(), c.swap_star) << c.line;
     }
     auto op = search_with("7 0.8 12");
     std::ostringstream os;
@@ -532,6 +752,20 @@ TEST(LocalSearchSetup, BadNeighbourCountIsFatal) {
                              "7 0.5 99999999999", "7 0.5 / 3", "7 0.5 local search"}) {
         EXPECT_EXIT(search_with(line), testing::ExitedWithCode(1), expected) << line;
     }
+}
+
+TEST(LocalSearchSetup, BadSwapStarFlagIsFatal) {
+    std::string condition;
+    for (const char* c = Varlo::kSwapStarFlag; *c != '\0'; c++) {
+        if (std::string("()*.").find(*c) != std::string::npos)
+            condition += '\\';
+        condition += *c;
+    }
+    const std::string expected =
+        "vrp: Varlo.req: virtual void Varlo::Local_Search::setup\\(char\\*\\): check \"" +
+        condition + "\" failed";
+    for (const char* line : {"7 0.5 20 2", "7 0.5 20 10", "7 0.5 20 01", "7 0.5 20 1x"})
+        EXPECT_EXIT(search_with(line), testing::ExitedWithCode(1), expected) << line;
 }
 
 TEST(LocalSearchSetup, ProbabilityIsCheckedFirst) {

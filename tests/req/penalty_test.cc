@@ -176,7 +176,7 @@ TEST(AdaptivePenalties, ReadsProbabilityAndTargetOrRefusesThem) {
         {"9 0.5 1", false, 0, 0},
         {"9 0.5 0", false, 0, 0},
         {"9 0.5 lots", false, 0, 0},
-        {"8", false, 0, 0},
+        {"9", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -248,3 +248,19 @@ TEST(ProblemBuild, RealCoordinatesAndNearestIntegerRounding) {
     EXPECT_DOUBLE_EQ(rounded.maxRouteTime(), 50.5);
     EXPECT_EQ(rounded.route_slots(), 16);
 }
+
+TEST(ProblemCoordinates, KeptByReadBuildAndCopy) {
+    auto read = problem_from(req_test::two_customers());
+    ASSERT_TRUE(read->has_coordinates());
+    EXPECT_EQ(read->x(2), 6.0);
+    EXPECT_EQ(read->y(1), 4.0);
+    Problem built;
+    built.build({0.5, 1.5}, {2.5, -1}, {0, 3}, 10, 50, 0, 0, Problem::Rounding::nearest_integer);
+    EXPECT_EQ(built.x(0), 0.5);
+    EXPECT_EQ(built.y(1), -1.0);
+    Problem copy(built);
+    EXPECT_EQ(copy.x(1), 1.5);
+    copy = *read;
+    EXPECT_EQ(copy.x(2), 6.0);
+    EXPECT_FALSE(Problem().has_coordinates());
+}

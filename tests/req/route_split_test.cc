@@ -200,6 +200,59 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RouteSplitOptimum, testing::ValuesIn(kShapes),
                              return std::string(info.param.what);
                          });
 
+// Distances rounded to the nearest integer from points a unit or two
+// apart: two customers in a row can be 0 apart while their distances to
+// the depot differ by 1, so the legs break the triangle inequality through
+// the depot, and a route-time limit makes that count.
+std::unique_ptr<Problem> rounded(const std::vector<double>& x, const std::vector<double>& y,
+                                 const std::vector<int>& demand, double max_time, int slots) {
+    auto pbm = std::make_unique<Problem>();
+    pbm->build(x, y, demand, 15, max_time, 0, 0.0, Problem::Rounding::nearest_integer);
+    pbm->route_slots(slots);
+    return pbm;
+}
+
+void expect_best_placement(const Problem& pbm, const std::vector<int>& tour) {
+    const Route_Split op;
+    Solution sol(pbm);
+    set_tour(sol, tour);
+    SCOPED_TRACE(testing::Message() << "tour " << sol);
+    const double best = best_placement(pbm, tour);
+    expect_split_keeps_its_promises(op, sol);
+    EXPECT_NEAR(sol.fitness(), best, kTolerance);
+}
+
+TEST(RouteSplit, EqualsTheBestPlacementOnARoundedMatrix) {
+    {
+        SCOPED_TRACE("a fast pass that trusts the triangle inequality misses the best cuts");
+        auto pbm = rounded({0.150, 0.927, 1.779, 1.177, 1.555, 1.607, 0.038, 0.502, 0.336},
+                           {0.048, 0.152, 0.128, 0.139, 0.411, 0.652, 0.352, 1.520, 1.427},
+                           {0, 8, 2, 2, 9, 7, 4, 4, 2}, 4, 7);
+        ASSERT_LT(pbm->distance(2, 4) + pbm->distance(4, 0), pbm->distance(2, 0));
+        expect_best_placement(*pbm, {11, 5, 7, 6, 1, 3, 14, 2, 13, 12, 9, 4, 8, 10});
+    }
+    for (unsigned int seed = 1; seed <= 2000 && !HasFailure(); seed++) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 gen(seed);
+        std::uniform_real_distribution<double> coord(0.0, 2.0);
+        std::uniform_int_distribution<int> count(2, 8), demand(1, 9), limit(1, 6);
+        const int n = count(gen);
+        std::vector<double> x(n + 1), y(n + 1);
+        std::vector<int> demands(n + 1, 0);
+        for (int i = 0; i <= n; i++) {
+            x[i] = coord(gen);
+            y[i] = coord(gen);
+            if (i > 0)
+                demands[i] = demand(gen);
+        }
+        const double max_time = limit(gen);
+        auto pbm = rounded(x, y, demands, max_time, std::uniform_int_distribution<int>(1, n)(gen));
+        std::vector<int> tour = range(1, n + pbm->route_slots() - 1);
+        std::shuffle(tour.begin(), tour.end(), gen);
+        expect_best_placement(*pbm, tour);
+    }
+}
+
 // An instance file with its capacity replaced.
 std::unique_ptr<Problem> with_capacity(const std::string& file, int capacity) {
     std::ifstream in(std::string(VRP_TEST_DATA) + "/" + file);

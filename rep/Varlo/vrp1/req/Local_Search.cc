@@ -15,514 +15,39 @@
 #include "Quorra/random.hh"
 #include "req/Neighbour_Lists.hh"
 #include "req/Route_Cost.hh"
+#include "req/Tour_Routes.hh"
+#include "req/search/Descent.hh"
+#include "req/search/Swap_Star.hh"
 
 namespace Varlo {
 
 const char* const kNeighboursPositive =
     "what follows the probability is a positive number of neighbours or a comment";
+const char* const kSwapStarFlag = "a number after the neighbour count is 0 or 1 (SWAP*)";
 
 namespace {
 
-// Far below any real travel time, above the rounding noise of a fitness near 1e7.
-const double kImprovement = 1e-6;
-
 thread_local NeighbourLists neighbour_cache;
-
-// Positions from..to (inclusive) of one route, forwards or backwards; empty
-// when to < from.
-struct Piece {
-    int route, from, to;
-    bool reversed;
-};
-
-// One position of a route: the point there and the route's figures from
-// the depot up to it, side by side so that pricing a move near a position
-// reads one or two cache lines.
-struct Cell {
-    double cost_to;    // travel time from the depot to here
-    double leg;        // travel time of the leg that arrives here
-    long long load_to; // load from the depot up to here
-    int point;         // the customer, 0 for the depot at either end
-    int unused;
-};
-
-struct Place {
-    int route, pos;
-};
-
-// The routes of one tour while it descends. Route r keeps its customers at
-// positions 1..size of its row of cells, with the depot at 0 and size + 1,
-// so that every move is priced from a few look-ups. A taken move rewrites
-// the one or two routes it touches and nothing else.
-class Descent {
-public:
-    // Storage for n customers in `slots` routes; allocates only when it grows.
-    void size_for(int n, int slots) {
-        _n = n;
-        _slots = slots;
-        _stride = n + 2;
-        const std::size_t cells =
-            static_cast<std::size_t>(slots) * static_cast<std::size_t>(_stride);
-        const std::size_t points = static_cast<std::size_t>(n) + 1;
-        const std::size_t entries = static_cast<std::size_t>(n + slots - 1);
-        if (_cell_count < cells) {
-            // Left uninitialised: each route writes only the cells it holds,
-            // so the memory in use grows with n, not with n x slots.
-            _cells.reset(new Cell[cells]);
-            _cell_count = cells;
-        }
-        if (_routes.size() < static_cast<std::size_t>(slots)) {
-            _routes.resize(static_cast<std::size_t>(slots));
-            _separators.resize(static_cast<std::size_t>(slots));
-        }
-        if (_place.size() < points) {
-            _place.resize(points);
-            _order.resize(points);
-            _tested.resize(points);
-            _buffer_a.resize(points);
-            _buffer_b.resize(points);
-        }
-        if (_saved.size() < entries)
-            _saved.resize(entries);
-    }
-
-    // The routes of `tour`, a permutation of 1..n + slots - 1.
-    void read(const Problem& pbm, const Penalty_Weights& weights, const int* tour) {
-        _pbm = &pbm;
-        _demand = pbm.demands();
-        _rules = Route_Cost(pbm, weights);
-        _moves = 0;
-        _emptied_at = -1;
-        const int m = _n + _slots - 1;
-        std::copy(tour, tour + m, _saved.begin());
-        int r = 0, size = 0;
-        for (int i = 0; i < m; i++) {
-            const int v = tour[i];
-            if (v >= 1 && v <= _n) {
-                _buffer_a[size++] = v;
-            } else {
-                _separators[r] = v;
-                commit(r++, _buffer_a.data(), size);
-                size = 0;
-            }
-        }
-        commit(r, _buffer_a.data(), size);
-    }
-
-    // The order in which customers are visited: Fisher-Yates from the last
-    // place down, one rand_int(0, i) for each i from n - 1 to 1.
-    void shuffle_order() {
-        for (int i = 0; i < _n; i++)
-            _order[i] = i + 1;
-        for (int i = _n - 1; i > 0; i--)
-            std::swap(_order[i], _order[rand_int(0, static_cast<float>(i))]);
-    }
-
-    // Passes over the customers until one finds no improving move. A pair
-    // (u, v) is priced from u's route and v's only, so a pass skips it when
-    // neither route has changed since u was last looked at. A trial's
-    // deadline ends it early, with every move taken so far kept.
-    void descend(const NeighbourLists& lists, int width) {
-        std::fill(_tested.begin(), _tested.begin() + _n + 1, -1);
-        Deadline_Watch deadline(std::max(1, 8192 / std::max(1, width)));
-        bool first_pass = true, improved = true;
-        while (improved) {
-            improved = false;
-            for (int k = 0; k < _n; k++) {
-                if (deadline.passed())
-                    return;
-                const int u = _order[k];
-                const int last = _tested[u];
-                _tested[u] = _moves;
-                const int* near = lists.of(u);
-                for (int i = 0; i < width; i++) {
-                    const int v = near[i];
-                    const int changed = std::max(_routes[_place[u].route].modified,
-                                                 _routes[_place[v].route].modified);
-                    if ((first_pass || changed > last) && try_pair(u, v))
-                        improved = true;
-                }
-                const bool fresh =
-                    first_pass || _routes[_place[u].route].modified > last || _emptied_at > last;
-                if (fresh && try_empty_route(u))
-                    improved = true;
-            }
-            first_pass = false;
-        }
-    }
-
-    int moves() const { return _moves; }
-
-    // The routes back into the tour, in their slots, between the separators
-    // in their old order.
-    void write(int* tour) const {
-        int p = 0;
-        for (int r = 0; r < _slots; r++) {
-            const Cell* s = cells(r);
-            for (int i = 1; i <= _routes[r].size; i++)
-                tour[p++] = s[i].point;
-            if (r + 1 < _slots)
-                tour[p++] = _separators[r];
-        }
-    }
-
-    // The tour as read() found it.
-    void restore(int* tour) const {
-        std::copy(_saved.begin(), _saved.begin() + _n + _slots - 1, tour);
-    }
-
-private:
-    struct Route {
-        int size;
-        double cost; // travel time, return leg included
-        long long load;
-        double priced; // cost plus penalties
-        int modified;  // the move that last changed it
-    };
-
-    const Problem* _pbm = nullptr;
-    const int* _demand = nullptr;
-    Route_Cost _rules;
-    int _n = 0, _slots = 0, _stride = 0;
-    std::unique_ptr<Cell[]> _cells;
-    std::size_t _cell_count = 0;
-    std::vector<Route> _routes;
-    std::vector<int> _separators;
-    std::vector<Place> _place;        // by customer
-    std::vector<int> _order, _tested; // _tested[u]: move count when u was last looked at
-    std::vector<int> _buffer_a, _buffer_b;
-    std::vector<int> _saved;
-    int _moves = 0;
-    int _emptied_at = -1; // the move that last emptied a route
-
-    Cell* cells(int r) { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
-    const Cell* cells(int r) const { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
-    double d(int a, int b) const { return _pbm->distance_row(a)[b]; }
-    static bool improves(double change) { return change < -kImprovement; }
-
-    // What a route's share of the fitness changes by when its travel time
-    // becomes `cost` (its load unchanged), or by when two routes become the
-    // given ones. Penalties only add, so the travel time alone rules out most
-    // tries before the penalties are priced; those report no change.
-    double change_of_one(double cost, const Route& route) const {
-        if (cost - route.priced >= -kImprovement)
-            return 0.0;
-        return _rules.price(cost, route.load) - route.priced;
-    }
-    double change_of_two(double cost_1, long long load_1, double cost_2, long long load_2,
-                         const Route& one, const Route& two) const {
-        const double now = one.priced + two.priced;
-        if (cost_1 + cost_2 - now >= -kImprovement)
-            return 0.0;
-        return _rules.price(cost_1, load_1) + _rules.price(cost_2, load_2) - now;
-    }
-
-    // Route r becomes the `size` customers of `customers`; its figures are
-    // recomputed and it is stamped with the current move.
-    void commit(int r, const int* customers, int size) {
-        Cell* s = cells(r);
-        s[0].point = 0;
-        for (int p = 1; p <= size; p++)
-            s[p].point = customers[p - 1];
-        s[size + 1].point = 0;
-        _routes[r].size = size;
-        refresh(r);
-    }
-
-    void refresh(int r) {
-        Cell* s = cells(r);
-        Route& route = _routes[r];
-        const int size = route.size;
-        s[0].cost_to = 0.0;
-        s[0].leg = 0.0;
-        s[0].load_to = 0;
-        for (int p = 1; p <= size + 1; p++) {
-            const int v = s[p].point;
-            s[p].leg = d(s[p - 1].point, v);
-            s[p].cost_to = s[p - 1].cost_to + s[p].leg;
-            s[p].load_to = s[p - 1].load_to + (v == 0 ? 0 : _demand[v]);
-            _place[v] = Place{r, p}; // the depot's entry is never read
-        }
-        route.cost = s[size + 1].cost_to;
-        route.load = s[size + 1].load_to;
-        route.priced = _rules.price(route.cost, route.load);
-        route.modified = _moves;
-        if (size == 0)
-            _emptied_at = _moves;
-    }
-
-    // Customers of the pieces, in order, into out; returns how many.
-    int assemble(int* out, std::initializer_list<Piece> pieces) const {
-        int size = 0;
-        for (const Piece& piece : pieces) {
-            const Cell* s = cells(piece.route);
-            if (piece.reversed)
-                for (int p = piece.to; p >= piece.from; p--)
-                    out[size++] = s[p].point;
-            else
-                for (int p = piece.from; p <= piece.to; p++)
-                    out[size++] = s[p].point;
-        }
-        return size;
-    }
-
-    __attribute__((noinline)) void rewrite(int r, std::initializer_list<Piece> pieces) {
-        const double before = _routes[r].priced;
-        _moves++;
-        commit(r, _buffer_a.data(), assemble(_buffer_a.data(), pieces));
-        check_gain(before, _routes[r].priced);
-    }
-
-    // Both new routes are assembled from the old ones before either is stored.
-    __attribute__((noinline)) void rewrite(int r1, std::initializer_list<Piece> pieces1, int r2,
-                                           std::initializer_list<Piece> pieces2) {
-        const double before = _routes[r1].priced + _routes[r2].priced;
-        _moves++;
-        const int size1 = assemble(_buffer_a.data(), pieces1);
-        const int size2 = assemble(_buffer_b.data(), pieces2);
-        commit(r1, _buffer_a.data(), size1);
-        commit(r2, _buffer_b.data(), size2);
-        check_gain(before, _routes[r1].priced + _routes[r2].priced);
-    }
-
-    // A taken move, recomputed from its routes, must have gained what its
-    // pricing promised, give or take rounding: a move priced wrong would
-    // otherwise let the descent go round in circles.
-    static void check_gain(double before, double after) {
-        QUORRA_CHECK("Varlo.req", after < before - kImprovement / 2);
-    }
-
-    bool try_pair(int u, int v) {
-        const Place pu = _place[u], pv = _place[v];
-        const int ru = pu.route, rv = pv.route;
-        const bool pair_u = cells(ru)[pu.pos + 1].point != 0;
-        const bool pair_v = cells(rv)[pv.pos + 1].point != 0;
-        if (relocate(ru, pu.pos, 1, false, rv, pv.pos))
-            return true;
-        if (pair_u && (relocate(ru, pu.pos, 2, false, rv, pv.pos) ||
-                       relocate(ru, pu.pos, 2, true, rv, pv.pos)))
-            return true;
-        if (swap(ru, pu.pos, 1, rv, pv.pos, 1) || (pair_u && swap(ru, pu.pos, 2, rv, pv.pos, 1)) ||
-            (pair_u && pair_v && swap(ru, pu.pos, 2, rv, pv.pos, 2)))
-            return true;
-        if (ru == rv
-                ? two_opt(ru, pu.pos, pv.pos)
-                : exchange_tails(ru, pu.pos, rv, pv.pos) || exchange_heads(ru, pu.pos, rv, pv.pos))
-            return true;
-        if (pv.pos != 1)
-            return false;
-        // v opens its route: the same insertions and cuts at the depot before it.
-        if (relocate(ru, pu.pos, 1, false, rv, 0))
-            return true;
-        if (pair_u &&
-            (relocate(ru, pu.pos, 2, false, rv, 0) || relocate(ru, pu.pos, 2, true, rv, 0)))
-            return true;
-        return ru != rv && (exchange_tails(ru, pu.pos, rv, 0) || exchange_heads(ru, pu.pos, rv, 0));
-    }
-
-    // All empty routes cost the same, so the first one stands for them all.
-    // Inside an empty route a pair costs the same either way round, and
-    // 2-opt* with it is one move whichever way.
-    bool try_empty_route(int u) {
-        int e = 0;
-        while (e < _slots && _routes[e].size != 0)
-            e++;
-        if (e == _slots)
-            return false;
-        const Place pu = _place[u];
-        const bool pair_u = cells(pu.route)[pu.pos + 1].point != 0;
-        return relocate(pu.route, pu.pos, 1, false, e, 0) ||
-               (pair_u && relocate(pu.route, pu.pos, 2, false, e, 0)) ||
-               exchange_tails(pu.route, pu.pos, e, 0);
-    }
-
-    // Moves the len (1 or 2) customers from position pu of route ru, turned
-    // round when `reversed`, to just after position pv of route rv.
-    // The tries are inlined into try_pair, so that what they share is loaded once.
-    __attribute__((always_inline)) bool relocate(int ru, int pu, int len, bool reversed, int rv,
-                                                 int pv) {
-        const Cell* s = cells(ru);
-        const int a = s[pu - 1].point, first = s[pu].point, last = s[pu + len - 1].point;
-        const int b = s[pu + len].point;
-        const int head = reversed ? last : first, tail = reversed ? first : last;
-        const Route& from = _routes[ru];
-        const double cut = d(a, b) - s[pu].leg - s[pu + len].leg;
-        double change;
-        if (ru == rv) {
-            if (pv >= pu && pv < pu + len)
-                return false; // inside the segment
-            if (pv == pu - 1 && !reversed)
-                return false; // where it is
-            // Turned round in place, the segment's neighbours are a and b.
-            const bool in_place = pv == pu - 1;
-            const int before = s[pv].point, after = in_place ? b : s[pv + 1].point;
-            const double old_leg = in_place ? d(a, b) : s[pv + 1].leg;
-            const double put = d(before, head) + d(tail, after) - old_leg;
-            change = change_of_one(from.cost + cut + put, from);
-        } else {
-            const Cell* t = cells(rv);
-            const int before = t[pv].point, after = t[pv + 1].point;
-            const Route& to = _routes[rv];
-            const double inner = len == 2 ? s[pu + 1].leg : 0.0;
-            const long long load = s[pu + len - 1].load_to - s[pu - 1].load_to;
-            const double put = d(before, head) + inner + d(tail, after) - t[pv + 1].leg;
-            change = change_of_two(from.cost + cut - inner, from.load - load, to.cost + put,
-                                   to.load + load, from, to);
-        }
-        if (!improves(change))
-            return false;
-        const Piece segment{ru, pu, pu + len - 1, reversed};
-        if (ru != rv) {
-            rewrite(ru, {{ru, 1, pu - 1, false}, {ru, pu + len, from.size, false}}, rv,
-                    {{rv, 1, pv, false}, segment, {rv, pv + 1, _routes[rv].size, false}});
-        } else if (pv < pu) {
-            rewrite(ru, {{ru, 1, pv, false},
-                         segment,
-                         {ru, pv + 1, pu - 1, false},
-                         {ru, pu + len, from.size, false}});
-        } else {
-            rewrite(ru, {{ru, 1, pu - 1, false},
-                         {ru, pu + len, pv, false},
-                         segment,
-                         {ru, pv + 1, from.size, false}});
-        }
-        return true;
-    }
-
-    // Exchanges the lu customers from position pu of route ru with the lv
-    // from pv of rv, each segment keeping its direction. Neighbouring
-    // segments of one route are left to the relocations, which cover them.
-    __attribute__((always_inline)) bool swap(int ru, int pu, int lu, int rv, int pv, int lv) {
-        const Cell* s = cells(ru);
-        const Cell* t = cells(rv);
-        const int a = s[pu - 1].point, u1 = s[pu].point, u2 = s[pu + lu - 1].point;
-        const int b = s[pu + lu].point;
-        const int c = t[pv - 1].point, v1 = t[pv].point, v2 = t[pv + lv - 1].point;
-        const int e = t[pv + lv].point;
-        const Route& one = _routes[ru];
-        const Route& two = _routes[rv];
-        const double out_u = d(a, v1) + d(v2, b) - s[pu].leg - s[pu + lu].leg;
-        const double out_v = d(c, u1) + d(u2, e) - t[pv].leg - t[pv + lv].leg;
-        double change;
-        if (ru == rv) {
-            if (!(pv + lv < pu || pu + lu < pv))
-                return false;
-            change = change_of_one(one.cost + out_u + out_v, one);
-        } else {
-            const double inner_u = lu == 2 ? s[pu + 1].leg : 0.0;
-            const double inner_v = lv == 2 ? t[pv + 1].leg : 0.0;
-            const long long load_u = s[pu + lu - 1].load_to - s[pu - 1].load_to;
-            const long long load_v = t[pv + lv - 1].load_to - t[pv - 1].load_to;
-            change = change_of_two(one.cost + out_u + inner_v - inner_u, one.load + load_v - load_u,
-                                   two.cost + out_v + inner_u - inner_v, two.load + load_u - load_v,
-                                   one, two);
-        }
-        if (!improves(change))
-            return false;
-        const Piece seg_u{ru, pu, pu + lu - 1, false}, seg_v{rv, pv, pv + lv - 1, false};
-        if (ru != rv) {
-            rewrite(ru, {{ru, 1, pu - 1, false}, seg_v, {ru, pu + lu, one.size, false}}, rv,
-                    {{rv, 1, pv - 1, false}, seg_u, {rv, pv + lv, two.size, false}});
-        } else if (pu < pv) {
-            rewrite(ru, {{ru, 1, pu - 1, false},
-                         seg_v,
-                         {ru, pu + lu, pv - 1, false},
-                         seg_u,
-                         {ru, pv + lv, one.size, false}});
-        } else {
-            rewrite(ru, {{ru, 1, pv - 1, false},
-                         seg_u,
-                         {ru, pv + lv, pu - 1, false},
-                         seg_v,
-                         {ru, pu + lu, one.size, false}});
-        }
-        return true;
-    }
-
-    // The two reversals inside route r that join the customers at positions
-    // p and q: of p + 1..q, and of p..q - 1 (p < q after ordering). The matrix
-    // is symmetric, so a reversed stretch costs what it cost before.
-    __attribute__((always_inline)) bool two_opt(int r, int pu, int pv) {
-        const int p = std::min(pu, pv), q = std::max(pu, pv);
-        if (q < p + 2)
-            return false;
-        const Cell* s = cells(r);
-        const Route& route = _routes[r];
-        const int at_p = s[p].point, at_q = s[q].point;
-        const double joined = d(at_p, at_q);
-        const double after =
-            joined + d(s[p + 1].point, s[q + 1].point) - s[p + 1].leg - s[q + 1].leg;
-        if (improves(change_of_one(route.cost + after, route))) {
-            reverse(r, p + 1, q);
-            return true;
-        }
-        const double before = d(s[p - 1].point, s[q - 1].point) + joined - s[p].leg - s[q].leg;
-        if (improves(change_of_one(route.cost + before, route))) {
-            reverse(r, p, q - 1);
-            return true;
-        }
-        return false;
-    }
-
-    __attribute__((noinline)) void reverse(int r, int from, int to) {
-        const double before = _routes[r].priced;
-        _moves++;
-        Cell* s = cells(r);
-        for (int i = from, j = to; i < j; i++, j--)
-            std::swap(s[i].point, s[j].point);
-        refresh(r);
-        check_gain(before, _routes[r].priced);
-    }
-
-    // 2-opt* keeping directions: ru up to pu then rv after pv, and rv up to
-    // pv then ru after pu. pv may be 0, the depot before rv's first customer.
-    __attribute__((always_inline)) bool exchange_tails(int ru, int pu, int rv, int pv) {
-        const Cell* s = cells(ru);
-        const Cell* t = cells(rv);
-        const Route& one = _routes[ru];
-        const Route& two = _routes[rv];
-        const double cost_1 =
-            s[pu].cost_to + d(s[pu].point, t[pv + 1].point) + (two.cost - t[pv + 1].cost_to);
-        const double cost_2 =
-            t[pv].cost_to + d(t[pv].point, s[pu + 1].point) + (one.cost - s[pu + 1].cost_to);
-        const long long load_1 = s[pu].load_to + (two.load - t[pv].load_to);
-        const long long load_2 = t[pv].load_to + (one.load - s[pu].load_to);
-        const double change = change_of_two(cost_1, load_1, cost_2, load_2, one, two);
-        if (!improves(change))
-            return false;
-        rewrite(ru, {{ru, 1, pu, false}, {rv, pv + 1, two.size, false}}, rv,
-                {{rv, 1, pv, false}, {ru, pu + 1, one.size, false}});
-        return true;
-    }
-
-    // 2-opt* joining the heads and the tails: ru up to pu then rv's head
-    // backwards, and ru's tail backwards then rv after pv.
-    __attribute__((always_inline)) bool exchange_heads(int ru, int pu, int rv, int pv) {
-        const Cell* s = cells(ru);
-        const Cell* t = cells(rv);
-        const Route& one = _routes[ru];
-        const Route& two = _routes[rv];
-        const double cost_1 = s[pu].cost_to + d(s[pu].point, t[pv].point) + t[pv].cost_to;
-        const double cost_2 = (one.cost - s[pu + 1].cost_to) + d(s[pu + 1].point, t[pv + 1].point) +
-                              (two.cost - t[pv + 1].cost_to);
-        const long long load_1 = s[pu].load_to + t[pv].load_to;
-        const long long load_2 = (one.load - s[pu].load_to) + (two.load - t[pv].load_to);
-        const double change = change_of_two(cost_1, load_1, cost_2, load_2, one, two);
-        if (!improves(change))
-            return false;
-        rewrite(ru, {{ru, 1, pu, false}, {rv, 1, pv, true}}, rv,
-                {{ru, pu + 1, one.size, true}, {rv, pv + 1, two.size, false}});
-        return true;
-    }
-};
+thread_local Polar_Angles polar_angles;
 
 thread_local Descent scratch;
 
+const char* skip_blanks(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+        p++;
+    return p;
+}
+
+bool ends_token(const char* p) {
+    return *p == '\0' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' ||
+           (p[0] == '/' && p[1] == '/');
+}
+
 // The neighbour count after the probability: nothing, a comment, or a
-// positive integer that fits in an int. -1 for anything else.
-int read_neighbours(const char* rest, int fallback) {
-    while (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n')
-        rest++;
+// positive integer that fits in an int. -1 for anything else. `rest` moves
+// past what was read.
+int read_neighbours(const char*& rest, int fallback) {
+    rest = skip_blanks(rest);
     if (*rest == '\0' || (rest[0] == '/' && rest[1] == '/'))
         return fallback;
     if (*rest < '0' || *rest > '9')
@@ -530,16 +55,31 @@ int read_neighbours(const char* rest, int fallback) {
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(rest, &end, 10);
-    const bool ends = *end == '\0' || *end == ' ' || *end == '\t' || *end == '\r' || *end == '\n' ||
-                      (end[0] == '/' && end[1] == '/');
-    if (errno != 0 || !ends || value < 1 || value > INT_MAX)
+    if (errno != 0 || !ends_token(end) || value < 1 || value > INT_MAX)
         return -1;
+    rest = end;
     return static_cast<int>(value);
+}
+
+// Whether SWAP* is on, from what follows the neighbour count: a number
+// there is 0 or 1 (-1 for any other number); anything else is left unread,
+// as it always was.
+int read_swap_star(const char* rest) {
+    rest = skip_blanks(rest);
+    if (*rest < '0' || *rest > '9')
+        return 0;
+    const char* end = rest;
+    while (*end >= '0' && *end <= '9')
+        end++;
+    if (end == rest + 1 && ends_token(end) && (*rest == '0' || *rest == '1'))
+        return *rest - '0';
+    return -1;
 }
 
 } // namespace
 
-Local_Search::Local_Search() : Intra_Operator(7), _neighbours(kDefaultNeighbours) {
+Local_Search::Local_Search()
+    : Intra_Operator(7), _neighbours(kDefaultNeighbours), _swap_star(false) {
     probability = new float[1]{0.0f};
 }
 
@@ -556,10 +96,15 @@ void Local_Search::setup(char* line) {
     int number = 0, consumed = 0;
     float value = 0.0f;
     std::sscanf(line, " %d %f%n", &number, &value, &consumed);
-    const int neighbours = read_neighbours(line + consumed, kDefaultNeighbours);
+    const char* rest = line + consumed;
+    const int neighbours = read_neighbours(rest, kDefaultNeighbours);
     if (neighbours < 1)
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kNeighboursPositive);
+    const int swap_star = read_swap_star(rest);
+    if (swap_star < 0)
+        fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kSwapStarFlag);
     _neighbours = neighbours;
+    _swap_star = swap_star == 1;
 }
 
 void Local_Search::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
@@ -585,7 +130,12 @@ void Local_Search::improve(Solution& sol, const Penalty_Weights& weights) const 
     const double before = sol.fitness(weights);
     descent.read(pbm, weights, tour);
     descent.shuffle_order();
-    descent.descend(neighbour_cache, width);
+    const Polar_Angles* angles = nullptr;
+    if (_swap_star) {
+        polar_angles.ensure(pbm);
+        angles = &polar_angles;
+    }
+    descent.descend(neighbour_cache, width, angles);
     if (descent.moves() == 0)
         return;
     descent.write(tour);

@@ -8,13 +8,11 @@
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
 #include "req/Route_Cost.hh"
+#include "req/Tour_Routes.hh"
 
 namespace Varlo {
 
 namespace {
-
-// Far below any real travel time, above the rounding noise of a fitness near 1e7.
-const double kImprovement = 1e-6;
 
 // The tour being climbed, seen route by route, so that a tried reversal can
 // be priced from a few entries. Position arrays run from -1 to m (m is the
@@ -85,7 +83,7 @@ static_assert(static_cast<double>(kTryLimit) == Mutation::prob * 0x1p48,
 // from - 1 to to - 1; outside the span nothing changes.
 void survey(Climb& w, const int* t, int m, int from, int to, const Problem& pbm,
             const Route_Cost& rules) {
-    const unsigned int n = static_cast<unsigned int>(pbm.nCustomers());
+    const int n = pbm.nCustomers();
     const int* demand = pbm.demands();
     const double* leg = w.leg;
 
@@ -101,7 +99,7 @@ void survey(Climb& w, const int* t, int m, int from, int to, const Problem& pbm,
     };
     for (int p = from; p < to; p++) {
         const int v = t[p];
-        if (static_cast<unsigned int>(v) - 1u < n) {
+        if (is_customer(v, n)) {
             cost += leg[p - 1];
             load += demand[v];
             w.point[p] = v;
@@ -142,13 +140,13 @@ void survey(Climb& w, const int* t, int m, int from, int to, const Problem& pbm,
 
 // Every array of `w` for the whole tour t of m entries.
 void survey_all(Climb& w, const int* t, int m, const Problem& pbm, const Route_Cost& rules) {
-    const unsigned int n = static_cast<unsigned int>(pbm.nCustomers());
+    const int n = pbm.nCustomers();
     w.point[-1] = w.point[m] = 0;
     w.prefix[-1] = w.prefix[m] = 0.0;
     w.load[-1] = w.load[m] = 0;
     w.nb_separators = 0;
     for (int p = 0; p < m; p++) {
-        const bool customer = static_cast<unsigned int>(t[p]) - 1u < n;
+        const bool customer = is_customer(t[p], n);
         w.point[p] = customer ? t[p] : 0;
         if (!customer)
             w.separators[w.nb_separators++] = p;
@@ -205,7 +203,7 @@ double fitness_of_routes(const Climb& w, int m) {
         total += w.route_cost[at] + w.route_penalty[at];
     }
     total += w.route_cost[m] + w.route_penalty[m];
-    return 10000000.0 - total;
+    return kFitnessBase - total;
 }
 
 } // namespace

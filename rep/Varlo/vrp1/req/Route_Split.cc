@@ -8,6 +8,7 @@
 #include "Quorra/check.hh"
 #include "Quorra/deadline.hh"
 #include "req/Route_Cost.hh"
+#include "req/Tour_Routes.hh"
 
 namespace Varlo {
 
@@ -27,6 +28,10 @@ struct Sequence {
     int n = 0;
     int nb_separators = 0;
     bool monotone = true; // no negative demand or service time (see relax)
+    // Whether every two customers in a row obey the triangle inequality
+    // through the depot, so that start_term falls and end_term rises.
+    bool through_depot = true;
+    double longest_route = 0.0; // the largest start_term[i] + end_term[j], i < j
 
     void size_for(int m) {
         const std::size_t entries = static_cast<std::size_t>(m) + 2;
@@ -40,26 +45,47 @@ struct Sequence {
     }
 
     void read(const int* tour, int m, const Problem& pbm) {
-        const unsigned int customers = static_cast<unsigned int>(pbm.nCustomers());
         n = 0;
         nb_separators = 0;
         monotone = pbm.service_time() >= 0;
+        through_depot = true;
+        longest_route = -kUnreachable;
+        double longest_start = -kUnreachable;
         load[0] = 0.0;
         double path = 0.0; // legs from customer[1] to customer[n]
-        for (int p = 0; p < m; p++) {
-            const int v = tour[p];
-            if (static_cast<unsigned int>(v) - 1u >= customers) {
-                separator[nb_separators++] = v;
-                continue;
-            }
-            if (n > 0)
-                path += pbm.distance(customer[n], v);
-            customer[++n] = v;
-            load[n] = load[n - 1] + pbm.demand(v);
-            monotone = monotone && pbm.demand(v) >= 0;
-            start_term[n - 1] = pbm.distance(0, v) - path;
-            end_term[n] = path + pbm.distance(v, 0);
-        }
+        double out_u = 0.0, back_u = 0.0; // from the depot to customer[n], and back
+        walk_routes(
+            pbm, tour, static_cast<unsigned int>(m),
+            [&](int v) {
+                const double out_v = pbm.distance(0, v), back_v = pbm.distance(v, 0);
+                if (n > 0) {
+                    const double leg = pbm.distance(customer[n], v);
+                    path += leg;
+                    through_depot = through_depot && obeys_triangle(out_v, out_u, leg) &&
+                                    obeys_triangle(back_u, leg, back_v);
+                }
+                out_u = out_v;
+                back_u = back_v;
+                customer[++n] = v;
+                load[n] = load[n - 1] + pbm.demand(v);
+                monotone = monotone && pbm.demand(v) >= 0;
+                start_term[n - 1] = out_v - path;
+                end_term[n] = path + back_v;
+                longest_start = std::max(longest_start, start_term[n - 1]);
+                longest_route = std::max(longest_route, longest_start + end_term[n]);
+            },
+            [&](int at) {
+                if (at < m)
+                    separator[nb_separators++] = tour[at];
+                return true;
+            });
+    }
+
+    // A side no longer than the other two, give or take the rounding of
+    // their sum: a matrix of rounded distances breaks it by whole units.
+    static bool obeys_triangle(double side, double one, double two) {
+        const double sum = one + two;
+        return side <= sum + 1e-9 * std::fabs(sum);
     }
 };
 
@@ -156,14 +182,16 @@ void relax_plain(const double* from, double* to, int* at, int first, int n, cons
     }
 }
 
-// The same result when no demand or service time is negative. The matrix
-// then obeys the triangle inequality, so the price of a route
-// customer[i+1..j] is a separable travel part plus convex penalties of
-// (load prefix at j - at i) and (a term rising in j + a term falling in i):
-// price(i, j) + price(i', j') <= price(i, j') + price(i', j) for
-// i < i' < j < j'. A later start that is as good as an earlier one at some
-// end then stays as good at every later end, so the starts worth keeping form
-// a queue, each best on an interval of ends found by bisection: O(n log n).
+// The same result when no demand is negative and the route-time penalty
+// is either nowhere due or a function of a term rising in j plus a term
+// falling in i (end_term and start_term, when the legs obey the triangle
+// inequality through the depot). The price of a route customer[i+1..j] is
+// then a separable travel part plus convex penalties of (load prefix at j -
+// at i) and of that sum: price(i, j) + price(i', j') <= price(i, j') +
+// price(i', j) for i < i' < j < j'. A later start that is as good as an
+// earlier one at some end then stays as good at every later end, so the
+// starts worth keeping form a queue, each best on an interval of ends found
+// by bisection: O(n log n).
 void relax_monotone(const double* from, double* to, int* at, int first, int n, const Pricing& price,
                     Candidate* queue) {
     const double* end_term = price.q.end_term.data();
@@ -207,12 +235,18 @@ void relax_monotone(const double* from, double* to, int* at, int first, int n, c
     }
 }
 
-void relax(const double* from, double* to, int* at, int first, int n, bool monotone,
+void relax(const double* from, double* to, int* at, int first, int n, bool fast,
            const Pricing& price, Candidate* queue) {
-    if (monotone)
+    if (fast)
         relax_monotone(from, to, at, first, n, price, queue);
     else
         relax_plain(from, to, at, first, n, price);
+}
+
+// Whether relax_monotone finds what relax_plain finds on this tour. Negative
+// service times keep to the plain pass as they always have.
+bool fast_pass_exact(const Sequence& q, const Pricing& price) {
+    return q.monotone && (q.through_depot || q.longest_route <= price.free_time);
 }
 
 // The routes of the best plan in any number of routes: their ends, last
@@ -222,7 +256,7 @@ int split_unlimited(Scratch& w, const Pricing& price) {
     double* value = w.value.data();
     int* at = w.predecessor.data();
     value[0] = 0.0;
-    relax(value, value, at, 0, n, w.sequence.monotone, price, w.queue.data());
+    relax(value, value, at, 0, n, fast_pass_exact(w.sequence, price), price, w.queue.data());
     int routes = 0;
     for (int j = n; j > 0; j = at[j])
         w.ends[routes++] = j;
@@ -241,13 +275,13 @@ int split_limited(Scratch& w, const Pricing& price, int slots) {
     for (int j = 1; j <= n; j++)
         value[j] = kUnreachable;
     int best_k = 1;
+    const bool fast = fast_pass_exact(w.sequence, price);
     // Cut short by a trial's deadline, the best plan of the rows done so far.
     for (int k = 1; k <= rows && !(k > 1 && deadline_passed()); k++) {
         double* to = value + k * row;
         for (int j = 0; j < k; j++)
             to[j] = kUnreachable;
-        relax(value + (k - 1) * row, to, at + k * row, k - 1, n, w.sequence.monotone, price,
-              w.queue.data());
+        relax(value + (k - 1) * row, to, at + k * row, k - 1, n, fast, price, w.queue.data());
         if (to[n] < value[best_k * row + n])
             best_k = k;
     }

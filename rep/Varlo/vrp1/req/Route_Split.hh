@@ -27,8 +27,10 @@ public:
     // unused ones go to the end. Never lowers the fitness: a plan that
     // rounding makes worse is not written. Draws nothing; O(n log n), or
     // O(K n log n) when the best plan needs more than K routes (O(K n^2) for
-    // an instance with a negative demand or service time). Allocates nothing
-    // once its scratch storage has grown.
+    // an instance with a negative demand or service time, or for a tour
+    // with two customers in a row whose legs break the triangle inequality
+    // through the depot while a route-time limit can bind, as rounded
+    // distances may). Allocates nothing once its scratch storage has grown.
     void split(Solution& sol) const;
     // The same priced with other weights of the excesses.
     void split(Solution& sol, const Penalty_Weights& weights) const;

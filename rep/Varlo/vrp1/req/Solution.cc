@@ -7,6 +7,7 @@
 
 #include "Quorra/random.hh"
 #include "req/Route_Cost.hh"
+#include "req/Tour_Routes.hh"
 
 namespace Varlo {
 
@@ -140,40 +141,33 @@ double Solution::fitness(const Penalty_Weights& weights) const {
 const Plan_Figures& Solution::figures() const { return evaluated().figures; }
 
 Plan_Figures Solution::evaluate() const {
-    const unsigned int n = static_cast<unsigned int>(_pbm.nCustomers());
     const Route_Cost rules(_pbm);
     const int* demand = _pbm.demands();
     const double* depot_row = _pbm.distance_row(0);
-    const int* tour = _routes.get_first();
 
     double cost = 0.0, tim = 0.0, tima = 0.0;
     long long cap = 0, capa = 0;
     const double* row = depot_row; // row of the point visited last
 
-    auto close_route = [&]() {
-        double d = row[0];
-        cost += d;
-        tima += rules.time_excess(tim + d);
-        capa += rules.load_excess(cap);
-        tim = 0.0;
-        cap = 0;
-        row = depot_row;
-    };
-
-    for (unsigned int i = 0; i < _dimension; i++) {
-        const int v = tour[i];
-        // Anything that is not a customer number ends the route.
-        if (static_cast<unsigned int>(v) - 1u < n) {
+    walk_routes(
+        _pbm, _routes.get_first(), _dimension,
+        [&](int v) {
             double d = row[v];
             tim += d;
             cost += d;
             cap += demand[v];
             row = _pbm.distance_row(v);
-        } else {
-            close_route();
-        }
-    }
-    close_route(); // the final route returns to the depot too
+        },
+        [&](int) {
+            double d = row[0];
+            cost += d;
+            tima += rules.time_excess(tim + d);
+            capa += rules.load_excess(cap);
+            tim = 0.0;
+            cap = 0;
+            row = depot_row;
+            return true;
+        });
 
     Plan_Figures figures;
     figures.travel = cost;
@@ -183,61 +177,54 @@ Plan_Figures Solution::evaluate() const {
 }
 
 bool Solution::feasible() const {
-    const int n = _pbm.nCustomers();
     const Route_Cost rules(_pbm);
     double tim = 0.0;
     long long cap = 0;
     int last = 0;
     // Written as a test of the limits, not of a zero excess: a route whose
     // time is not a number fits nowhere.
-    auto route_fits = [&]() {
-        const double d = _pbm.distance(last, 0);
-        return tim + d - rules.service() - rules.max_time() <= 0 && cap <= rules.capacity();
-    };
-    for (unsigned int i = 0; i < _dimension; i++) {
-        const int v = _routes[i];
-        if (v >= 1 && v <= n) {
+    return walk_routes(
+        _pbm, _routes.get_first(), _dimension,
+        [&](int v) {
             tim += _pbm.distance(last, v);
             cap += _pbm.demand(v);
             last = v;
-            continue;
-        }
-        if (!route_fits())
-            return false;
-        tim = 0.0;
-        cap = 0;
-        last = 0;
-    }
-    return route_fits();
+        },
+        [&](int) {
+            const double d = _pbm.distance(last, 0);
+            const bool fits =
+                tim + d - rules.service() - rules.max_time() <= 0 && cap <= rules.capacity();
+            tim = 0.0;
+            cap = 0;
+            last = 0;
+            return fits;
+        });
 }
 
 void Solution::print() const { print(std::cout); }
 
 void Solution::print(std::ostream& os) const {
-    const int n = _pbm.nCustomers();
     double cost = 0.0;
     int last = 0;
     int nRoute = 1;
     os << " Ruta " << nRoute << " =  0 ";
-    for (unsigned int i = 0; i < _dimension; i++) {
-        const int v = _routes[i];
-        if (v >= 1 && v <= n) {
+    walk_routes(
+        _pbm, _routes.get_first(), _dimension,
+        [&](int v) {
             cost += _pbm.distance(last, v);
             last = v;
             os << v << " ";
-        } else {
+        },
+        [&](unsigned int at) {
             cost += _pbm.distance(last, 0);
             last = 0;
-            nRoute++;
             os << "0"
-               << "\n"
-               << " Ruta " << nRoute << " = 0 ";
-        }
-    }
-    cost += _pbm.distance(last, 0);
-    os << "0"
-       << "\n"
-       << "Cost = " << cost << "\n";
+               << "\n";
+            if (at < _dimension)
+                os << " Ruta " << ++nRoute << " = 0 ";
+            return true;
+        });
+    os << "Cost = " << cost << "\n";
     os.flush();
 }
 

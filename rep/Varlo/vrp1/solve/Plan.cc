@@ -6,39 +6,31 @@
 
 #include "solve/Atomic_File.hh"
 
-namespace Varlo {
+#include "req/Route_Cost.hh"
+#include "req/Tour_Routes.hh"
 
-namespace {
-// The fitness of a plan is this constant minus its penalised cost.
-const double kFitnessBase = 10000000.0;
-} // namespace
+namespace Varlo {
 
 Plan plan_of(const Solution& sol) {
     const Problem& pbm = sol.pbm();
-    const int n = pbm.nCustomers();
     const double service = pbm.service_time();
     Plan plan;
     std::vector<int> route;
-    auto close = [&]() {
-        if (route.empty())
-            return;
-        int last = 0;
-        for (int v : route) {
-            plan.cost += pbm.distance(last, v) - service;
-            last = v;
-        }
-        plan.cost += pbm.distance(last, 0) - service;
-        plan.routes.push_back(route);
-        route.clear();
-    };
-    for (unsigned int i = 0; i < sol.dimension(); i++) {
-        const int v = sol.pos(static_cast<int>(i));
-        if (v >= 1 && v <= n)
-            route.push_back(v);
-        else
-            close();
-    }
-    close();
+    walk_routes(
+        pbm, sol.routes().get_first(), sol.dimension(), [&](int v) { route.push_back(v); },
+        [&](int) {
+            if (route.empty())
+                return true;
+            int last = 0;
+            for (int v : route) {
+                plan.cost += pbm.distance(last, v) - service;
+                last = v;
+            }
+            plan.cost += pbm.distance(last, 0) - service;
+            plan.routes.push_back(route);
+            route.clear();
+            return true;
+        });
     return plan;
 }
 
