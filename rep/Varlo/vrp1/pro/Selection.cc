@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Quorra/deadline.hh"
 #include "req/Solution.hh"
 
 namespace Varlo {
@@ -338,18 +339,23 @@ const Solution& entry(const Rarray<Solution*>& to_select_1, const Rarray<Solutio
     return k < to_select_1.size() ? *to_select_1[k] : *to_select_2[k - to_select_1.size()];
 }
 
-// The table's solutions with their fitness, feasibility and distances.
+// The table's solutions with their fitness, feasibility and distances. The
+// distances cost O(n) a pair, longer than a whole trial may last at thousands
+// of customers; once the trial's time is out the rows left are put at
+// distance 1 from every other member, which ranks them by fitness alone.
 void load_table(Biased_Fitness& biased, const Rarray<individual>& table,
                 const Rarray<Solution*>& to_select_1, const Rarray<Solution*>& to_select_2,
                 Direction direction) {
     const int n = table.size();
     biased.reset(n, direction);
+    bool out_of_time = false;
     for (int i = 0; i < n; i++) {
         const Solution& a = entry(to_select_1, to_select_2, table[i].index);
         biased.member(i, table[i].fitness, a.feasible());
+        out_of_time = out_of_time || deadline_passed();
         for (int j = 0; j < i; j++) {
             const Solution& b = entry(to_select_1, to_select_2, table[j].index);
-            biased.distance(i, j, a.distance(b));
+            biased.distance(i, j, out_of_time ? 1.0 : a.distance(b));
         }
     }
 }

@@ -40,10 +40,7 @@ void Adaptive_Penalties::execute(Rarray<Solution*>&) const {}
 
 void Adaptive_Penalties::setup(char* line) {
     setup_probability(line, __PRETTY_FUNCTION__);
-    int number = 0, consumed = 0;
-    float value = 0.0f;
-    std::sscanf(line, " %d %f%n", &number, &value, &consumed);
-    const double target = read_target(line + consumed, kDefaultTarget);
+    const double target = read_target(after_probability(line), kDefaultTarget);
     if (!(probability[0] <= 1.0f) || target < 0.0)
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kPenaltyTargetShare);
     _target = target;

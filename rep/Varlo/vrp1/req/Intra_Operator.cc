@@ -1,10 +1,9 @@
 #include "req/Intra_Operator.hh"
 
-#include "Quorra/fatal.hh"
-
 #include <cstdio>
 
 #include "Quorra/check.hh"
+#include "Quorra/fatal.hh"
 
 namespace Varlo {
 
@@ -15,6 +14,13 @@ void Intra_Operator::setup_probability(const char* line, const char* operation) 
         fatal_condition("Varlo.req", operation, kProbabilityFollows);
     if (!(probability[0] >= 0))
         fatal_condition("Varlo.req", operation, "probability[0]>=0");
+}
+
+const char* Intra_Operator::after_probability(const char* line) {
+    int number = 0, consumed = 0;
+    float value = 0.0f;
+    std::sscanf(line, " %d %f%n", &number, &value, &consumed);
+    return line + consumed;
 }
 
 const char* intra_operator_name(unsigned int number) {

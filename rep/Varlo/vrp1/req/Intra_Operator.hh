@@ -26,6 +26,9 @@ protected:
     // setup's whole body: reads the probability or ends with a fatal
     // configuration error that names `operation`, the concrete setup.
     void setup_probability(const char* line, const char* operation);
+    // What follows " <number> <probability>" on a line that setup_probability
+    // accepted: where an operator's own figures start.
+    static const char* after_probability(const char* line);
     // Mirror probability[0] in this class's state variable: 1 item of 4 bytes.
     void save_probability(const StateCenter& _sc) const;
     void load_probability(const StateCenter& _sc);

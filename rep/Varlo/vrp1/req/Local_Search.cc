@@ -93,10 +93,7 @@ void Local_Search::execute(Rarray<Solution*>& sols, const Penalty_Weights& weigh
 
 void Local_Search::setup(char* line) {
     setup_probability(line, __PRETTY_FUNCTION__);
-    int number = 0, consumed = 0;
-    float value = 0.0f;
-    std::sscanf(line, " %d %f%n", &number, &value, &consumed);
-    const char* rest = line + consumed;
+    const char* rest = after_probability(line);
     const int neighbours = read_neighbours(rest, kDefaultNeighbours);
     if (neighbours < 1)
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kNeighboursPositive);

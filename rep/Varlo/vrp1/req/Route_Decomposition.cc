@@ -85,10 +85,7 @@ void Route_Decomposition::execute(Rarray<Solution*>& sols) const {
 
 void Route_Decomposition::setup(char* line) {
     setup_probability(line, __PRETTY_FUNCTION__);
-    int number = 0, consumed = 0;
-    float value = 0.0f;
-    std::sscanf(line, " %d %f%n", &number, &value, &consumed);
-    const char* rest = line + consumed;
+    const char* rest = after_probability(line);
     long figures[2] = {kDefaultCustomers, kDefaultRounds};
     for (int k = 0; k < 2 && !is_blank_or_comment(rest); k++) {
         figures[k] = positive_at(rest, &rest);
