@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "random_instance.hh"
 #include "req/Local_Search.hh"
 #include "req/Route_Decomposition.hh"
 #include "req/Route_Split.hh"
@@ -24,17 +24,7 @@ using Varlo::Solution;
 namespace {
 
 Problem random_problem(int n, unsigned seed, double max_route_time = 1e30) {
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> coord(0, 200), demand(1, 10);
-    std::vector<double> x{100}, y{100};
-    std::vector<int> demands{0};
-    for (int i = 1; i <= n; i++) {
-        x.push_back(coord(gen));
-        y.push_back(coord(gen));
-        demands.push_back(demand(gen));
-    }
-    Problem pbm;
-    pbm.build(x, y, demands, 50, max_route_time, 1, 0.0, Problem::Rounding::none);
+    Problem pbm = Random_Instance{200, 50, max_route_time, 1}.make(n, seed);
     pbm.route_slots(n / 6);
     return pbm;
 }

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 #include "Quorra/random.hh"
+#include "random_instance.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -17,19 +17,8 @@ using Varlo::Solution;
 namespace {
 
 Problem random_problem(int n, double max_route_time, int service, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_int_distribution<int> coord(0, 1000), demand(1, 10);
-    std::vector<double> x{500.0}, y{500.0};
-    std::vector<int> demands{0};
-    for (int i = 1; i <= n; i++) {
-        x.push_back(coord(gen));
-        y.push_back(coord(gen));
-        demands.push_back(demand(gen));
-    }
-    Problem pbm;
-    pbm.build(x, y, demands, 110, max_route_time, service, 0.0,
-              Problem::Rounding::nearest_integer);
-    return pbm;
+    return Random_Instance{1000, 110, max_route_time, service, Problem::Rounding::nearest_integer}
+        .make(n, seed);
 }
 
 struct Case {
