@@ -373,7 +373,10 @@ TEST_F(SolveRun, SigkillOfEveryProcessLeavesAPlanThatChecks) {
             << "> out.txt 2> err.txt & pid=$!; "
             << "for i in $(seq 600); do [ -e best.sol ] && break; sleep 0.1; done; "
             << "sleep " << delay_ms / 1000.0 << "; "
-            << "kill -KILL $(pgrep -f '" << dir.dir() << "/best.sol') $pid; wait $pid; true; }";
+            // "[-]-sol" matches the run's own "--sol" but not this line's
+            // text, so the shell running it is not killed before the run is.
+            << "kill -KILL $(pgrep -f '[-]-sol " << dir.dir() << "/best.sol') $pid; "
+            << "wait $pid; true; }";
         RunDir::sh(cmd.str());
         EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0)
             << "run " << tag << " (" << processes[k] << " processes, " << delay_ms
