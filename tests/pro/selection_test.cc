@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro_fixtures.hh"
 #include "rank_reference.hh"
 #include "req/Solution.hh"
