@@ -12,7 +12,6 @@
 #include "pro/Operator_Pool.hh"
 #include "pro/Selection_Biased.hh"
 #include "pro/SetUpParams.hh"
-#include "req/Intra_Operator.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
