@@ -36,7 +36,7 @@ class RouteMap(ToolTest):
             self.assertEqual(len(points), len(route) + 2)  # depot, customers, depot
             self.assertEqual(points[0], points[-1])
         self.assertEqual(text.count("<circle"), 50)
-        self.assertIn("5 routes, cost 524.611", text)
+        self.assertIn("CMT01.vrp: 5 routes, cost 524.61<", text)
 
     def test_plans_that_do_not_fit_are_refused(self):
         cases = (("Route #1: 1 2 3\n", "customer 4 is in no route"),
