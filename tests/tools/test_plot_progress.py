@@ -101,7 +101,8 @@ class Points(ToolTest):
                                              per_trial, logcost, implied)
                 self.assertIn(style, script)
                 self.assertIn("with points", script)
-                self.assertIn("title 'best known " + ("~" if implied else ""), script)
+                self.assertIn("title 'best known ", script)
+                self.assertEqual("(from gaps)" in script, implied)
                 self.assertIn("set logscale y" if logcost else "unset logscale y", script)
 
     @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is not installed")
