@@ -57,9 +57,12 @@ class Result:
 def _find(name, given, variable):
     path = str(given) if given is not None else os.environ.get(variable)
     if path:
-        # The run starts in a directory of its own.
-        return os.path.abspath(path) if os.sep in path else path
+        return path
     found = shutil.which(name)
+    # Imported from a checkout: the build beside it.
+    beside = os.path.join(os.path.dirname(__file__), "..", "..", "build", name)
+    if found is None and name == "vrp-solve" and os.path.isfile(beside):
+        found = os.path.abspath(beside)
     if found is None:
         raise SolveError(f"{name} not found: put it on PATH, set {variable}, or pass "
                          f"{'program' if name == 'vrp-solve' else 'mpiexec'}=")
@@ -170,7 +173,8 @@ def solve(instance=None, *, coordinates=None, distances=None, demands=None, capa
     generations, rounding (none, nint, trunc, one-decimal), vehicles,
     best_known, stagnation, config and progress are vrp-solve's options of
     those names; extra_args go to it as they are. program and mpiexec name
-    the executables (default: $VRP_SOLVE and $MPIEXEC, else PATH).
+    the executables (default: $VRP_SOLVE and $MPIEXEC, else PATH, else
+    for vrp-solve the build/ of the checkout the package was imported from).
 
     Raises SolveError with vrp-solve's message when it refuses the input or
     fails, ValueError for data that cannot make an instance."""
@@ -210,8 +214,7 @@ def solve(instance=None, *, coordinates=None, distances=None, demands=None, capa
         if launcher is not None:
             command = [launcher, "-n", str(int(processes)), *command]
         try:
-            run = subprocess.run(command, capture_output=True, text=True, cwd=work,
-                                 timeout=timeout)
+            run = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
         except OSError as e:
             raise SolveError(f"{command[0]}: cannot start: {e.strerror}") from None
         except subprocess.TimeoutExpired as e:
