@@ -1,13 +1,12 @@
 """solve() end to end: a file, arrays, a matrix, refusals, two processes."""
 
 import math
-import os
 import random
 
 import pytest
 
 from conftest import vrplib
-from vrpsolve import SolveError, parse_csv, parse_json, read_vrplib, solve
+from vrpsolve import SolveError, parse_csv, parse_json, parse_vrplib, read_vrplib, solve
 
 
 def served_once(routes, n):
@@ -136,6 +135,16 @@ def test_data_that_makes_no_instance_is_a_value_error(program, data, fragment):
     with pytest.raises(ValueError) as e:
         solve(generations=5, program=program, **data)
     assert fragment in str(e.value)
+
+
+def test_an_instance_read_from_a_file_or_from_text(program):
+    inst = read_vrplib(vrplib("halves.vrp"))
+    result = solve(inst, generations=100, seed=8, program=program)
+    assert result.cost == pytest.approx(40.446308, abs=1e-5)
+    with open(vrplib("halves.vrp")) as f:
+        from_text = parse_vrplib(f.read())
+    with pytest.raises(ValueError, match="not read from a file"):
+        solve(from_text, generations=5, program=program)
 
 
 def test_a_bad_option_is_an_exception(program):

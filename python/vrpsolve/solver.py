@@ -197,8 +197,13 @@ def solve(instance=None, *, coordinates=None, distances=None, demands=None, capa
             with open(path, "w", encoding="utf-8") as f:
                 f.write(instance_text(demands, capacity, coordinates, distances,
                                       max_route_time, service_time))
+        elif isinstance(instance, Instance):
+            path = instance.path
+            if not os.path.isfile(path):
+                raise ValueError(f"the Instance was not read from a file ({path}); give "
+                                 f"its data or write it with vrplib_text")
         else:
-            path = instance.path if isinstance(instance, Instance) else os.fspath(instance)
+            path = os.fspath(instance)
         files = {k: os.path.join(work, "run." + k) for k in ("sol", "csv", "json")}
         args = [path, "--sol", files["sol"], "--csv", files["csv"], "--json", files["json"]]
         options = (("--time-limit", time_limit), ("--seed", seed), ("--trials", trials),
