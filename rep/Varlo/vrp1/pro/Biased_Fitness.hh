@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Quorra/Quorra.hh"
-#include "pro/Search_Policy.hh"
+#include "pro/Tuning.hh"
 
 namespace Varlo {
 

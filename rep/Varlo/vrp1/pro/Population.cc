@@ -89,6 +89,9 @@ Population::Population(const Problem& pbm, const SetUpParams& setup)
         _candidates[i] = _offsprings[i];
     for (std::size_t i = 0; i < _repaired.size(); i++)
         _candidates[_offsprings.size() + static_cast<int>(i)] = _repaired[i];
+    const Operator_Pool& pool = setup.pool();
+    for (int i = 0; i < pool.selectors().size(); i++)
+        pool.selector(static_cast<unsigned int>(i)).tune(setup.settings().diversity_tuning);
 }
 
 Population::~Population() {

@@ -2,7 +2,7 @@
 #define VARLO_PRO_RUN_SETTINGS_HH
 
 #include "Varlostructures.hh"
-#include "pro/Search_Policy.hh"
+#include "pro/Tuning.hh"
 
 namespace Varlo {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Quorra/Quorra.hh"
+#include "pro/Tuning.hh"
 
 namespace Varlo {
 
@@ -41,23 +42,6 @@ public:
     // (no better feasible plan for `limit` generations; 0 never), in which
     // case the policy has started the parents again and their table is stale.
     virtual bool restart_when_stuck(Rarray<Solution*>& parents, unsigned int limit) = 0;
-};
-
-// How the adaptive penalty weights move, after Vidal et al. (2012): after
-// every `window` search results a weight moves toward the target share of
-// feasible results, kept in [lowest, highest].
-struct Penalty_Tuning {
-    int window = 100;
-    double lowest = 0.1;
-    double highest = 100000.0;
-};
-
-// The biased fitness's diversity part: a member's contribution is its mean
-// distance to its `closest` nearest in its group; the best `elite` by
-// fitness stay near the top whatever their contribution.
-struct Diversity_Tuning {
-    int closest = 5;
-    int elite = 4;
 };
 
 // What the policy of a population learns from the configuration.

@@ -1,7 +1,7 @@
 #ifndef VARLO_REQ_PENALTY_CONTROL_HH
 #define VARLO_REQ_PENALTY_CONTROL_HH
 
-#include "pro/Search_Policy.hh"
+#include "pro/Tuning.hh"
 #include "req/Route_Cost.hh"
 
 namespace Varlo {
