@@ -12,7 +12,7 @@
 #include "Quorra/netstream.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro/SetUpParams.hh"
 #include "pro_fixtures.hh"
 #include "req/Solution.hh"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro_fixtures.hh"
 #include "biased_reference.hh"
 #include "rank_reference.hh"
