@@ -303,7 +303,8 @@ void start_line(const Instance_Info& info, const Problem& pbm, int processes,
                 (info.best_known_source.empty() ? "" : " (" + info.best_known_source + ")");
     const std::string workers = processes < 2 ? "1 process"
                                               : std::to_string(processes) + " processes (" +
-                                                    std::to_string(processes - 1) + " islands)";
+                                                    std::to_string(processes - 1) +
+                                                    (processes == 2 ? " island)" : " islands)");
     std::fprintf(stderr,
                  "vrp-solve: %s: %d customers, capacity %d, %d route slots, %s; %s; "
                  "seed %llu\n",
