@@ -559,11 +559,15 @@ for t in doc["trials_run"]:
     EXPECT_NE(dir.err().find("vrp-solve: 2 trials, 2 feasible: best "), std::string::npos)
         << dir.err();
     // The built-in configuration is named as such, under the launcher too.
-    ASSERT_EQ(solve("halves.vrp --generations 3 --quiet --json run.json", 3), 0) << dir.err();
+    ASSERT_EQ(solve("CMT01.vrp --generations 40 --best-known 1 --quiet --json run.json", 3), 0)
+        << dir.err();
     dir.write("builtin.py", R"(import json
 doc = json.load(open("run.json"))
 assert doc["config_built_in"] is True and doc["config"].endswith(".cfg"), doc["config"]
-assert doc["processes"] == 3 and doc["trials_run"][0]["history"], doc
+assert doc["processes"] == 3, doc
+# Islands report plans found at their own times: still a staircase.
+h = doc["trials_run"][0]["history"]
+assert h and all(a["time_s"] <= b["time_s"] and a["cost"] > b["cost"] for a, b in zip(h, h[1:])), h
 )");
     EXPECT_EQ(RunDir::sh("cd '" + dir.dir() + "' && python3 builtin.py > check.txt 2>&1"), 0)
         << dir.read("check.txt");

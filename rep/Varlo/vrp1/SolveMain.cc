@@ -159,7 +159,9 @@ struct Run_Setting {
 };
 
 // Each better feasible plan of the trial, as process 0 sees it come: after
-// every generation alone, after every report on a coordinator.
+// every generation alone, after every report on a coordinator. An island
+// may report a plan found before one already taken from another: the later
+// and dearer one was never the trial's best, so the steps stay a staircase.
 class Trial_History {
 public:
     void clear() { _steps.clear(); }
@@ -171,6 +173,8 @@ public:
         step.time = static_cast<double>(best.time()) / 1e6;
         step.cost = plan_of(best.solution()).cost;
         step.generation = best.generation();
+        while (!_steps.empty() && _steps.back().time >= step.time)
+            _steps.pop_back();
         _steps.push_back(step);
     }
     const std::vector<Trial_Table::Row::Improvement>& steps() const { return _steps; }
