@@ -116,9 +116,11 @@ std::string read_config_text(const Solve_Options& options) {
         return default_config_text();
     }
     g_config_name = options.config;
-    std::string text, error;
-    if (!read_input_file(options.config, "configuration file", text, error) ||
-        !check_config_text(text, options.config, error))
+    // A configuration is a few hundred bytes; a megabyte is none.
+    std::string text, why, error;
+    if (!read_input_file(options.config, 1u << 20, text, why))
+        fail(kStatusBadInput, options.config + ": cannot read the configuration (" + why + ")");
+    if (!check_config_text(text, options.config, error))
         fail(kStatusBadInput, error);
     return text;
 }
@@ -400,8 +402,9 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Run_
 
 // --initial: the plan, checked against the instance and its route slots.
 bool read_initial(const std::string& path, Solution& sol, std::string& error) {
-    std::string text;
-    if (!read_input_file(path, "solution file (--initial)", text, error))
+    std::string text, why;
+    if (!read_input_file(path, most_plan_bytes(sol.pbm().nCustomers()), text, why)) {
+        error = path + ": cannot read the initial plan (" + why + ")";
         return false;
     Plan plan;
     if (!read_plan(text, sol.pbm().nCustomers(), plan, error) || !solution_of(plan, sol, error)) {
