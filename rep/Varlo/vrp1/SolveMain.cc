@@ -406,6 +406,7 @@ bool read_initial(const std::string& path, Solution& sol, std::string& error) {
     if (!read_input_file(path, most_plan_bytes(sol.pbm().nCustomers()), text, why)) {
         error = path + ": cannot read the initial plan (" + why + ")";
         return false;
+    }
     Plan plan;
     if (!read_plan(text, sol.pbm().nCustomers(), plan, error) || !solution_of(plan, sol, error)) {
         error = path + ": " + error;
