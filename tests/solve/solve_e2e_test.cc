@@ -202,7 +202,7 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
                                         3, "TERM", 2);
     // Every process ends with 143; MPICH's launcher, once it has passed a
     // signal on, records 0 for a random subset of the processes and reports
-    // 0 when that subset is all of them (README).
+    // 0 when that subset is all of them (docs/vrp-solve.md).
     EXPECT_TRUE(status == 143 || status == 0) << status;
     ASSERT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
     // The finished trials with their plans, then the one the signal cut short.
