@@ -22,6 +22,7 @@
 #include "Quorra/memory.hh"
 #include "Quorra/netstream.hh"
 #include "Varlo.hh"
+#include "pro/Mpi_Checked.hh"
 #include "pro/Run_Control.hh"
 #include "solve/Config_Check.hh"
 #include "solve/Default_Config.hh"
@@ -54,7 +55,7 @@ protected:
 
 int processes_in_run() {
     int processes = 1;
-    MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    MPI_CHECKED(MPI_Comm_size(MPI_COMM_WORLD, &processes));
     return processes;
 }
 
@@ -72,7 +73,8 @@ int processes_in_run() {
 // them leave MPI together: an exit without it lets the launcher report a
 // status of its own.
 void config_refused(const char*, const char* operation, const char* condition) {
-    fail(kStatusBadInput, g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
+    fail(kStatusBadInput,
+         g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
 }
 
 void on_stop_signal(int signal) { Run_Control::request_stop(signal); }
@@ -136,19 +138,19 @@ uint32 generations_per_trial(const Solve_Options& options, const SetUpParams& cf
 // Process 0 decides; every process gets the same value.
 std::uint64_t shared_seed(const Solve_Options& options) {
     std::uint64_t seed = options.has_seed ? options.seed : clock_seed();
-    MPI_Bcast(&seed, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Bcast(&seed, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD));
     return seed;
 }
 
 bool shared_ok(bool ok) {
     int value = ok ? 1 : 0;
-    MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD));
     return value != 0;
 }
 
 int shared_stop_signal() {
     int local = Run_Control::stop_signal(), any = 0;
-    MPI_Allreduce(&local, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Allreduce(&local, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD));
     return any;
 }
 
@@ -395,7 +397,7 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Run_
         if (signal != 0 && status != kStatusOutputLost)
             status = 128 + signal;
     }
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD));
     solver.control(nullptr);
     return status;
 }
@@ -441,8 +443,8 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
                     ", \"generations\": " +
                     (options.has_generations ? std::to_string(options.generations) : "null") +
                     ", \"stagnation\": " + std::to_string(options.stagnation) +
-                    ", \"initial\": " + json_string(options.initial) + ", \"best_known\": " +
-                    (run.has_best_known ? number(run.best_known) : "null");
+                    ", \"initial\": " + json_string(options.initial) +
+                    ", \"best_known\": " + (run.has_best_known ? number(run.best_known) : "null");
     return s;
 }
 
@@ -454,7 +456,7 @@ int main(int argc, char** argv) {
     NetStream::init(argc, argv);
     // From the start: a signal during start-up ends the first trial at once.
     install_signal_handlers();
-    MPI_Comm_rank(MPI_COMM_WORLD, &g_rank);
+    MPI_CHECKED(MPI_Comm_rank(MPI_COMM_WORLD, &g_rank));
     const int processes = processes_in_run();
 
     Solve_Options options;

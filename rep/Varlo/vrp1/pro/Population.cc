@@ -8,6 +8,7 @@
 #include "Quorra/memory.hh"
 #include "Quorra/output.hh"
 #include "Quorra/random.hh"
+#include "pro/Direction.hh"
 #include "pro/Inter_Operator.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Selection_Biased.hh"
@@ -211,8 +212,9 @@ void Population::evaluate_parents() {
         cost += current_fitness;
     }
     _average_cost = cost / size;
-    _best_fitness = _parents[0]->pbm().direction() == minimize ? lower_fitness : upper_fitness;
-    _worst_fitness = _parents[0]->pbm().direction() == minimize ? upper_fitness : lower_fitness;
+    const bool highest = highest_is_best(_parents[0]->pbm().direction());
+    _best_fitness = highest ? upper_fitness : lower_fitness;
+    _worst_fitness = highest ? lower_fitness : upper_fitness;
 }
 
 void Population::evaluate_offsprings() {
@@ -281,15 +283,15 @@ double Population::best_cost() const { return _best_fitness; }
 double Population::worst_cost() const { return _worst_fitness; }
 
 Solution& Population::best_solution() const {
-    if (_parents[0]->pbm().direction() == minimize)
-        return *_parents[_lower_cost];
-    return *_parents[_upper_cost];
+    if (highest_is_best(_parents[0]->pbm().direction()))
+        return *_parents[_upper_cost];
+    return *_parents[_lower_cost];
 }
 
 Solution& Population::worst_solution() const {
-    if (_parents[0]->pbm().direction() == minimize)
-        return *_parents[_upper_cost];
-    return *_parents[_lower_cost];
+    if (highest_is_best(_parents[0]->pbm().direction()))
+        return *_parents[_lower_cost];
+    return *_parents[_upper_cost];
 }
 
 double Population::average_cost() const { return _average_cost; }
