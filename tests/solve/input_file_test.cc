@@ -37,8 +37,9 @@ TEST(InputFile, ReadsRegularFilesWithinTheirSizeAndRefusesTheRest) {
         std::string text = "old", why;
         EXPECT_EQ(Varlo::read_input_file(c.path, c.most, text, why), c.ok) << c.path;
         EXPECT_EQ(text, c.ok ? "Route #1: 1\n" : "") << c.path;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(why, c.why) << c.path;
+        }
     }
     ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
