@@ -18,6 +18,7 @@
 #include <streambuf>
 #include <string>
 
+#include "Quorra/Messages.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/memory.hh"
 #include "Quorra/netstream.hh"
@@ -75,6 +76,13 @@ int processes_in_run() {
 void config_refused(const char*, const char* operation, const char* condition) {
     fail(kStatusBadInput,
          g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
+}
+
+// Standard output holds the plan (and is silenced while the run goes): a
+// numbered message is an error line like the others. Allocates nothing.
+void message_to_standard_error(int value) {
+    std::fprintf(stderr, "vrp-solve: error: %s (message %d)\n", message_text(value), value);
+    std::fflush(stdout);
 }
 
 void on_stop_signal(int signal) { Run_Control::request_stop(signal); }
@@ -453,6 +461,7 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
 int main(int argc, char** argv) {
     // Storage that cannot be had is status 255 with message 7, never an abort.
     end_on_exhausted_memory();
+    set_message_printer(message_to_standard_error);
     NetStream::init(argc, argv);
     // From the start: a signal during start-up ends the first trial at once.
     install_signal_handlers();
