@@ -117,6 +117,15 @@ def _integer(text):
     return int(v)
 
 
+def _comment_number(text):
+    """A COMMENT's number, as vrp-solve reads a best known cost from it."""
+    try:
+        v = float(text)
+    except ValueError:
+        return None
+    return v if math.isfinite(v) else None
+
+
 def _node_number(text):
     return int(text) if text.isascii() and text.isdigit() else None
 
@@ -445,7 +454,7 @@ class _Reader:
 
         inst.name = self.keys.get("NAME", "")
         inst.comment = self.keys.get("COMMENT", "")
-        best = _real(inst.comment)
+        best = _comment_number(inst.comment)
         inst.best_known = best if best is not None and best > 0 else None
         inst.capacity = self.keys["CAPACITY"]
         inst.max_route_time = self.keys.get("DISTANCE")
