@@ -375,7 +375,7 @@ TEST(MigrationEmigrants, LeaveByTheFitnessItselfWhateverTheIslandsWeights) {
     if (pid == 1) {
         Population pop(*g_problem, setup);
         pop.initialize();
-        const Penalty_Weights w = pop.weights();
+        const Search_Policy& policy = pop.policy();
         // The best feasible of many random tours, and an infeasible one that
         // the island's weights rank above it and the fitness itself below.
         bool have_feasible = false, have_infeasible = false;
@@ -389,7 +389,7 @@ TEST(MigrationEmigrants, LeaveByTheFitnessItselfWhateverTheIslandsWeights) {
         }
         for (int k = 0; k < 20000 && !have_infeasible; k++) {
             probe.randomize();
-            if (!probe.feasible() && probe.fitness(w) > feasible.fitness(w) &&
+            if (!probe.feasible() && policy.rank(probe) > policy.rank(feasible) &&
                 probe.fitness() < feasible.fitness()) {
                 infeasible = probe;
                 have_infeasible = true;

@@ -257,7 +257,8 @@ TEST_F(PopulationTest, ParentsTableIsPricedWithTheIslandsWeights) {
     Engine e(config);
     Population pop(pro_test::tiny_problem(), e.setup);
     pop.initialize();
-    ASSERT_NE(pop.weights(), Penalty_Weights());
+    const Search_Policy& policy = pop.policy();
+    ASSERT_TRUE(policy.ranks_apart());
     bool differs = false;
     for (int g = 0; g <= 10; g++) {
         if (g > 0)
@@ -266,8 +267,8 @@ TEST_F(PopulationTest, ParentsTableIsPricedWithTheIslandsWeights) {
         ASSERT_EQ(t.size(), pop.parents().size());
         for (int i = 0; i < t.size(); i++) {
             const Solution& s = *pop.parents()[t[i].index];
-            ASSERT_EQ(t[i].fitness, s.fitness(pop.weights())) << "generation " << g << " entry " << i;
-            differs = differs || s.fitness(pop.weights()) != s.fitness();
+            ASSERT_EQ(t[i].fitness, policy.rank(s)) << "generation " << g << " entry " << i;
+            differs = differs || policy.rank(s) != s.fitness();
         }
     }
     EXPECT_TRUE(differs) << "no infeasible parent: the weights were never seen";
