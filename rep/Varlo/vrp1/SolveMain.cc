@@ -443,7 +443,7 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
                     ",\n  \"processes\": " + std::to_string(processes) +
                     ", \"seed\": " + std::to_string(run.seed) +
                     ", \"trials\": " + std::to_string(options.trials) +
-                    ", \"round\": " + json_string(run.integral ? "nint" : "none") +
+                    ", \"round\": " + json_string(rounding_name(options.rounding)) +
                     ", \"config\": " +
                     json_string(options.config.empty() ? default_config_name() : options.config) +
                     ", \"config_built_in\": " + (options.config.empty() ? "true" : "false") +
