@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -178,15 +177,23 @@ class Trial_History {
 public:
     void clear() { _steps.clear(); }
     void take(const Feasible_Best& best) {
-        if (!best.found() || (!_steps.empty() && best.fitness() == _fitness))
+        if (!best.found())
             return;
-        _fitness = best.fitness();
+        const double time = static_cast<double>(best.time()) / 1e6;
+        const bool same_cost = !_steps.empty() && best.fitness() == _fitness;
+        if (same_cost && _steps.back().time == time &&
+            _steps.back().generation == best.generation())
+            return;
         Trial_Table::Row::Improvement step;
-        step.time = static_cast<double>(best.time()) / 1e6;
-        step.cost = plan_of(best.solution()).cost;
+        step.time = time;
+        step.cost = same_cost ? _steps.back().cost : plan_of(best.solution()).cost;
         step.generation = best.generation();
+        // The same cost found on another island: the record names that one.
+        if (same_cost)
+            _steps.pop_back();
         while (!_steps.empty() && _steps.back().time >= step.time)
             _steps.pop_back();
+        _fitness = best.fitness();
         _steps.push_back(step);
     }
     const std::vector<Trial_Table::Row::Improvement>& steps() const { return _steps; }

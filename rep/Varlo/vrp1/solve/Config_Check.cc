@@ -119,7 +119,8 @@ std::string misfit(const std::string& line, int& section, int counts[5]) {
             return "is a third Selections line (the section holds two: the parents' selection "
                    "and the next generation's)";
         return "";
-    default: return "";
+    default:
+        return "";
     }
 }
 
