@@ -56,6 +56,7 @@ Search_Policy* policy_of(const Problem& pbm, const SetUpParams& setup) {
     for (unsigned int i = 0; i < setup.intra_operators_size(); i++)
         settings.operators.push_back(&setup.pool().intra_operator(setup.intra_operator_index(i)));
     settings.offspring = static_cast<int>(setup.population_additional_size());
+    settings.penalties = setup.settings().penalty_tuning;
     return make_search_policy(pbm, settings);
 }
 

@@ -43,10 +43,28 @@ public:
     virtual bool restart_when_stuck(Rarray<Solution*>& parents, unsigned int limit) = 0;
 };
 
+// How the adaptive penalty weights move, after Vidal et al. (2012): after
+// every `window` search results a weight moves toward the target share of
+// feasible results, kept in [lowest, highest].
+struct Penalty_Tuning {
+    int window = 100;
+    double lowest = 0.1;
+    double highest = 100000.0;
+};
+
+// The biased fitness's diversity part: a member's contribution is its mean
+// distance to its `closest` nearest in its group; the best `elite` by
+// fitness stay near the top whatever their contribution.
+struct Diversity_Tuning {
+    int closest = 5;
+    int elite = 4;
+};
+
 // What the policy of a population learns from the configuration.
 struct Search_Settings {
     std::vector<const Intra_Operator*> operators; // the configured intra operators, in order
     int offspring = 0;                            // offspring per generation
+    Penalty_Tuning penalties;
 };
 
 // The policy of one population, owned by the caller; made by the routing half.
