@@ -117,3 +117,22 @@ vrp_ensure_fuzz_deps() {
         exit 1
     }
 }
+
+# run.sh's share: what building vrp-solve, running it under mpiexec and
+# checking its plan (tools/vrp-check, Python) need; no test or plot packages.
+vrp_missing_run_packages() {
+    missing=""
+    command -v mpiexec >/dev/null 2>&1 && command -v mpicxx >/dev/null 2>&1 ||
+        missing="$missing mpich libmpich-dev"
+    command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+    command -v g++ >/dev/null 2>&1 || missing="$missing g++"
+    command -v make >/dev/null 2>&1 || missing="$missing make"
+    command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+    [ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
+    echo "$missing"
+}
+
+vrp_ensure_run_deps() {
+    missing=$(vrp_missing_run_packages)
+    [ -z "$missing" ] || vrp_install "${missing# }" "building and running vrp-solve"
+}

@@ -16,6 +16,7 @@
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
+#include "req/Penalty_Policy.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -204,7 +205,8 @@ struct Island {
 TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
     Island island("7 1.0\n9 1.0 0.3\n");
     Population pop(island.pbm, *island.setup);
-    EXPECT_DOUBLE_EQ(pop.weights().load, island.pbm.distance(0, 2) / 6);
+    const auto& policy = dynamic_cast<const Penalty_Policy&>(pop.policy());
+    EXPECT_DOUBLE_EQ(policy.weights().load, island.pbm.distance(0, 2) / 6);
     testing::internal::CaptureStdout();
     pop.initialize();
     testing::internal::GetCapturedStdout();

@@ -210,7 +210,7 @@ TEST(AdaptivePenalties, ReadsProbabilityAndTargetOrRefusesThem) {
         }
         op->setup(&line[0]);
         EXPECT_DOUBLE_EQ(op->chance(), c.probability);
-        EXPECT_DOUBLE_EQ(op->penalty_target(), c.target);
+        EXPECT_DOUBLE_EQ(dynamic_cast<Adaptive_Penalties&>(*op).penalty_target(), c.target);
     }
 }
 

@@ -34,6 +34,9 @@ private:
     // A new instance's figures, the old data released; matrix and demands follow.
     void take_figures(int n, int capacity, double max_route_time, int service_time,
                       double best_cost);
+    // The same for a built instance (demand[0] taken as 0), its table obtained.
+    void take_built_figures(const std::vector<int>& demand, int capacity, double max_route_time,
+                            int service_time, double best_cost);
 
 public:
     Problem();
