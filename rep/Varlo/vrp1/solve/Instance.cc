@@ -55,7 +55,7 @@ std::string base_name(const std::string& path) {
 
 bool exists(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return stat(path.c_str(), &st) == 0;
 }
 
 // A limit that no route of the instance can reach, however long its legs:
