@@ -574,15 +574,13 @@ TEST_F(BiasedSelectionTest, SurvivorsOrderTheTableAsThePlainReferenceKeepsThem) 
         sel.prepare(t, first, second, false);
         const std::vector<int> order =
             ref.survivors(keep, Diversity_Tuning().closest, Diversity_Tuning().elite);
-        std::string got_s, want_s;
+        std::string got, wanted; // plan numbers, for the message
         for (int i = 0; i < n; i++) {
-            got_s += std::to_string(t[i].index) + " ";
-            want_s += std::to_string(before[order[i]].index) + "/" + std::to_string(order[i]) + " ";
+            got += std::to_string(t[i].index) + " ";
+            wanted += std::to_string(before[order[i]].index) + " ";
         }
         for (int i = 0; i < n; i++)
-            ASSERT_EQ(t[i].index, before[order[i]].index)
-                << got_s << "\n"
-                << want_s << "\n"
+            ASSERT_EQ(t[i].index, before[order[i]].index) << got << "/ " << wanted << "\n"
                 << "trial " << trial << ", " << n << " entries, keep " << keep << ", place " << i;
     }
 }

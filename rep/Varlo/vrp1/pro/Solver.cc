@@ -519,6 +519,8 @@ void Solver::begin_trial_figures() {
     best_solution_trial(Solution(problem));
     time_best_found_trial(0.0f);
     _feasible_trial.clear();
+    if (_control != nullptr)
+        _control->forget_end();
 }
 
 void Solver::begin_population(const Population& pop) {
@@ -564,10 +566,17 @@ void Solver::note_feasible_parents() {
 }
 
 bool Solver::cut_short() const {
-    return _control != nullptr &&
-           (deadline_passed() ||
-            _control->trial_must_end(_used_time(start_trial), _feasible_trial, current_iteration(),
-                                     problem.direction()));
+    if (_control == nullptr)
+        return false;
+    Trial_End end = _control->end_reason(_used_time(start_trial), _feasible_trial,
+                                         current_iteration(), problem.direction());
+    // The deadline is armed before the trial's clock starts, so it may pass first.
+    if (end == Trial_End::running && deadline_passed())
+        end = Trial_End::time_limit;
+    if (end == Trial_End::running)
+        return false;
+    _control->note_end(end);
+    return true;
 }
 
 void Solver::arm_deadline() const {
