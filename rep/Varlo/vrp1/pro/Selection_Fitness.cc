@@ -133,6 +133,17 @@ void Selection_Rank::reset() {}
 
 // ---------------------------------------------------------------- Best and worst
 
+namespace {
+
+// The walk's position among n sorted entries: the given one (counted from
+// 1), or with 0 the walk's next, which `walked` counts.
+unsigned int walk_position(unsigned int position, unsigned int& walked, unsigned int n) {
+    const unsigned int at = position >= 1 ? position - 1 : walked++;
+    return at % n;
+}
+
+} // namespace
+
 Selection_Best::Selection_Best(Direction dir) : Selection_Best(kSelectBest, dir) {}
 
 Selection_Best::Selection_Best(unsigned int _number_sel, Direction dir)
@@ -145,12 +156,8 @@ Solution& Selection_Best::select_one(const Rarray<Solution*>& to_select_1,
                                      const Rarray<individual>& fitness_values,
                                      unsigned int position, bool) const {
     const unsigned int n = fitness_values.size();
-    unsigned int position_to_return;
-    if (position >= 1)
-        position_to_return = position - 1;
-    else
-        position_to_return = selection_best_position++;
-    return designated(to_select_1, to_select_2, fitness_values[position_to_return % n].index);
+    const unsigned int at = walk_position(position, selection_best_position, n);
+    return designated(to_select_1, to_select_2, fitness_values[at].index);
 }
 
 void Selection_Best::reset() { selection_best_position = 0; }
@@ -165,13 +172,8 @@ Solution& Selection_Worst::select_one(const Rarray<Solution*>& to_select_1,
                                       const Rarray<individual>& fitness_values,
                                       unsigned int position, bool) const {
     const unsigned int n = fitness_values.size();
-    unsigned int position_to_return;
-    if (position >= 1)
-        position_to_return = position - 1;
-    else
-        position_to_return = selection_worst_position++;
-    return designated(to_select_1, to_select_2,
-                      fitness_values[n - 1 - (position_to_return % n)].index);
+    const unsigned int at = walk_position(position, selection_worst_position, n);
+    return designated(to_select_1, to_select_2, fitness_values[n - 1 - at].index);
 }
 
 void Selection_Worst::reset() { selection_worst_position = 0; }
