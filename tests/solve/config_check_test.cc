@@ -84,6 +84,7 @@ const Case cases[] = {
     {"RealWhereAWholeNumberGoes", "General\n0.8\n", 2, "does not start with a whole number"},
     {"LowerCaseKeyword", "general\n1\n", 1, "is not a section name"},
     {"FreeText", "General\n1\nthe population follows\n", 3, "is not a section name"},
+    {"ByteOrderMark", "\xEF\xBB\xBFSelections\n1 2\n", 1, "starts with a byte-order mark"},
     {"BinaryBytes",
      "\x7f"
      "ELF\x02\x01\n",
