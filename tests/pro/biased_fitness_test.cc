@@ -271,3 +271,59 @@ TEST(Restart, KeepsTheBestFeasiblePlanAndStartsTheOthersAgain) {
         mean_without += f;
     EXPECT_LT(mean_with, mean_without) << "the others random tours";
 }
+
+// A migrant (the last member) enters as an offspring would, against the
+// parents: refused as a clone of a member of its kind, refused when it is the
+// one the survivor rule takes out, else in the place of the one taken out.
+TEST(BiasedFitness, MigrantEntersThroughTheSurvivorRule) {
+    struct Case {
+        const char* what;
+        Table table;
+        int entered_in_place_of;
+    };
+    const Case cases[] = {
+        {"a good migrant takes the worst parent's place", {{1, 2, 3, 4, 5, 1.5}}, 4},
+        {"a clone of a parent is refused, however good", {{1, 2, 3, 4, 5, 0.5}, {}, -1, {5, 2}},
+         -1},
+        {"a clone of a parent of the other kind is not a clone",
+         {{1, 2, 3, 4, 5, 0.5}, {2}, -1, {5, 2}}, 4},
+        {"the worst of all, without diversity, is refused", {{1, 2, 3, 4, 5, 9}}, -1},
+        {"the worst fitness, but far from all: a parent goes instead",
+         {{1, 2, 3, 4, 5, 6, 7, 9}, {}, 7}, 6},
+        {"a parent clone goes before a worse parent", {{1, 2, 3, 4, 5, 2.5}, {}, -1, {1, 2}}, 2},
+        {"an infeasible migrant among few infeasible: a feasible parent goes",
+         {{1, 2, 3, 4, 5, 6, 7, 0.5}, {6, 7}}, 5},
+    };
+    for (const Case& c : cases) {
+        Biased_Fitness b;
+        load(b, c.table);
+        EXPECT_EQ(b.admit(b.size() - 1), c.entered_in_place_of) << c.what;
+    }
+}
+
+// The population's side: the migrant is copied into the parent it replaces.
+TEST(BiasedFitness, PopulationAdmitsABetterMigrantAndRefusesItsClone) {
+    Tiny t(0);
+    Population pop(Tiny::pro_test_tiny(), t.setup);
+    random_seed(3);
+    testing::internal::CaptureStdout();
+    pop.initialize();
+    testing::internal::GetCapturedStdout();
+    for (int g = 0; g < 4; g++)
+        pop.evolution();
+    Solution migrant(Tiny::pro_test_tiny());
+    migrant = pop.best_solution();
+    EXPECT_FALSE(pop.admit(migrant)) << "a clone of the best parent";
+    int before = 0;
+    for (int i = 0; i < pop.parents().size(); i++)
+        before += pop.parents()[i]->distance(migrant) <= 0.0 ? 1 : 0;
+    // A random plan: when it enters, it is in the population once.
+    Solution other(Tiny::pro_test_tiny());
+    other.initialize();
+    const bool entered = pop.admit(other);
+    int after_clones = 0;
+    for (int i = 0; i < pop.parents().size(); i++)
+        after_clones += pop.parents()[i]->distance(other) <= 0.0 ? 1 : 0;
+    EXPECT_EQ(after_clones, entered ? 1 : 0);
+    EXPECT_GE(before, 1);
+}

@@ -431,6 +431,7 @@ int main(int argc, char** argv) {
     Operator_Pool pool(pbm);
     SetUpParams cfg(pool);
     config >> cfg;
+    cfg.for_island(g_rank);
     cfg.check_runnable();
     cfg.independent_runs(options.trials);
     const uint32 generations = generations_per_trial(options, cfg);

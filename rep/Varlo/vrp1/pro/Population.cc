@@ -211,6 +211,25 @@ void Population::restart_when_stuck() {
     evaluate_parents();
 }
 
+bool Population::admit(const Solution& migrant) {
+    const int p = _parents.size();
+    const Penalty_Weights& w = weights();
+    _entry.reset(p + 1, migrant.pbm().direction());
+    for (int i = 0; i < p; i++) {
+        _entry.member(i, _parents[i]->fitness(w), _parents[i]->feasible());
+        for (int j = 0; j < i; j++)
+            _entry.distance(i, j, _parents[i]->distance(*_parents[j]));
+    }
+    _entry.member(p, migrant.fitness(w), migrant.feasible());
+    for (int j = 0; j < p; j++)
+        _entry.distance(p, j, migrant.distance(*_parents[j]));
+    const int out = _entry.admit(p);
+    if (out < 0)
+        return false;
+    *_parents[out] = migrant;
+    return true;
+}
+
 template <class Channel>
 void Population::interchange_through(const uint32 current_generation, Channel& channel) {
     const Operator_Pool& pool = _setup.pool();

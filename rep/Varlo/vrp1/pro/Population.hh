@@ -6,6 +6,7 @@
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "pro/Biased_Fitness.hh"
 #include "req/Penalty_Control.hh"
 #include "req/Route_Cost.hh"
 
@@ -41,6 +42,8 @@ private:
     // The best feasible fitness of the parents, and the generations since it last rose.
     double _best_feasible;
     unsigned int _since_better;
+    // The parents and a migrant, for admit().
+    Biased_Fitness _entry;
     // Figures of the parents by the fitness itself, whatever the weights.
     double _best_fitness;
     double _worst_fitness;
@@ -78,6 +81,12 @@ public:
     // through the solver's migrant channel, or with a stream alone.
     void interchange(const uint32 current_generation, NetStream& channel);
     void interchange(const uint32 current_generation, Migrant_Channel& channel);
+
+    // A migrant entering through the survivor policy, priced at the island's
+    // weights: it takes the place of the parent that the policy removes from
+    // the parents and it, unless it is a clone of a parent or the one
+    // removed. True when it entered; the table is then out of date.
+    bool admit(const Solution& migrant);
 
     void evaluate_parents();
     void evaluate_offsprings();
