@@ -41,6 +41,8 @@ const int kStatusOutputLost = 4;
 
 int g_rank = 0;
 std::string g_config_name;
+// The configuration that runs, as the start line, the summary and the JSON name it.
+std::string g_config_described;
 
 // What the skeleton writes on standard output (a line break per random
 // tour, the state blocks) is not this program's output.
@@ -70,7 +72,7 @@ int processes_in_run() {
 // them leave MPI together: an exit without it lets the launcher report a
 // status of its own.
 void config_refused(const char*, const char* operation, const char* condition) {
-    fail(kStatusBadInput, g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
+    fail(kStatusBadInput, g_config_described + ": " + operation + ": check \"" + condition + "\" failed");
 }
 
 void on_stop_signal(int signal) { Run_Control::request_stop(signal); }
@@ -106,11 +108,18 @@ void warn_if_no_plan_can_be_feasible(const Problem& pbm) {
                      pbm.total_demand(), pbm.route_slots(), pbm.capacity());
 }
 
-std::string read_config_text(const Solve_Options& options) {
+std::string read_config_text(const Solve_Options& options, int customers) {
     if (options.config.empty()) {
-        g_config_name = std::string("built-in configuration (") + default_config_name() + ")";
-        return default_config_text();
+        const Builtin_Config& chosen = default_config_for(customers);
+        g_config_name = chosen.name;
+        g_config_described =
+            std::string(chosen.name) + " (built in" +
+            (chosen.up_to > 0 ? ", for up to " + std::to_string(chosen.up_to) + " customers"
+                              : "") +
+            ")";
+        return chosen.text;
     }
+    g_config_described = options.config;
     g_config_name = options.config;
     std::ifstream in(options.config);
     std::ostringstream text;
@@ -232,10 +241,10 @@ int final_answer(const Solver& solver, Run_Record& record, const Run_Setting& ru
             run.has_best_known ? ", gap " + format_gap(plan.cost, run.best_known) + "%" : "";
         std::fprintf(stderr,
                      "vrp-solve: best feasible plan: cost %s, %zu routes%s (trial %u, "
-                     "generation %lu, %.2f s)\n",
+                     "generation %lu, %.2f s; %s)\n",
                      format_cost(plan.cost, run.integral).c_str(), plan.routes.size(), gap.c_str(),
                      best.trial(), static_cast<unsigned long>(best.generation()),
-                     static_cast<double>(best.time()) / 1e6);
+                     static_cast<double>(best.time()) / 1e6, g_config_name.c_str());
     }
     return saved ? 0 : kStatusOutputLost;
 }
@@ -251,9 +260,10 @@ void start_line(const Instance_Info& info, const Problem& pbm, int processes,
                                                     std::to_string(processes - 1) + " islands)";
     std::fprintf(stderr,
                  "vrp-solve: %s: %d customers, capacity %d, %d route slots, %s; %s; "
-                 "seed %llu\n",
+                 "seed %llu; configuration %s\n",
                  info.name.c_str(), pbm.nCustomers(), pbm.capacity(), pbm.route_slots(),
-                 known.c_str(), workers.c_str(), static_cast<unsigned long long>(run.seed));
+                 known.c_str(), workers.c_str(), static_cast<unsigned long long>(run.seed),
+                 g_config_described.c_str());
 }
 
 // The first population of a trial with the initial plan in it: built as the
@@ -370,7 +380,8 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
                     ", \"seed\": " + std::to_string(run.seed) +
                     ", \"trials\": " + std::to_string(options.trials) +
                     ", \"round\": " + json_string(run.integral ? "nint" : "none") +
-                    ", \"config\": " + json_string(options.config) +
+                    ", \"config\": " + json_string(g_config_name) +
+                    ", \"config_built_in\": " + (options.config.empty() ? "true" : "false") +
                     ",\n  \"time_limit_s\": " + number(options.time_limit) +
                     ", \"generations\": " +
                     (options.has_generations ? std::to_string(options.generations) : "null") +
@@ -427,7 +438,7 @@ int main(int argc, char** argv) {
     pbm.best_cost(-infinity());
 
     set_fatal_handler(config_refused);
-    std::istringstream config(read_config_text(options));
+    std::istringstream config(read_config_text(options, pbm.nCustomers()));
     Operator_Pool pool(pbm);
     SetUpParams cfg(pool);
     config >> cfg;
