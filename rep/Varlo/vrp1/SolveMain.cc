@@ -260,10 +260,10 @@ void start_line(const Instance_Info& info, const Problem& pbm, int processes,
                                                     std::to_string(processes - 1) + " islands)";
     std::fprintf(stderr,
                  "vrp-solve: %s: %d customers, capacity %d, %d route slots, %s; %s; "
-                 "seed %llu; configuration %s\n",
+                 "configuration %s; seed %llu\n",
                  info.name.c_str(), pbm.nCustomers(), pbm.capacity(), pbm.route_slots(),
-                 known.c_str(), workers.c_str(), static_cast<unsigned long long>(run.seed),
-                 g_config_described.c_str());
+                 known.c_str(), workers.c_str(), g_config_described.c_str(),
+                 static_cast<unsigned long long>(run.seed));
 }
 
 // The first population of a trial with the initial plan in it: built as the
