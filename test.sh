@@ -5,6 +5,7 @@ set -e
 cd "$(dirname "$0")"
 . tools/ensure-deps.sh
 vrp_ensure_deps
+vrp_ensure_python_deps
 vrp_ensure_multihost_deps
 
 jobs=$(nproc)

@@ -39,6 +39,17 @@ vrp_ensure_deps() {
     vrp_ensure_tool_deps
 }
 
+# Only for the tests of the Python package (python/): Debian's pytest, and
+# what an offline 'pip install ./python' builds with; numpy for its array tests.
+vrp_ensure_python_deps() {
+    missing=""
+    command -v pytest-3 >/dev/null 2>&1 || missing="$missing python3-pytest"
+    for module in setuptools wheel pip numpy; do
+        /usr/bin/python3 -c "import $module" >/dev/null 2>&1 || missing="$missing python3-$module"
+    done
+    [ -z "$missing" ] || vrp_install "${missing# }" "the tests of the Python package"
+}
+
 # The plotting tools (plot-progress, plot-convergence) draw with gnuplot:
 # installed as root when it is missing. Elsewhere the build and the tests
 # still run (the PNG tests are skipped) and the tools name the package.

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Quorra/random.hh"
+#include "biased_reference.hh"
 #include "pro/Biased_Fitness.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
@@ -133,6 +135,43 @@ TEST(BiasedFitness, SurvivorsShareThePlacesBetweenTheKinds) {
                     ? 1
                     : 0;
         EXPECT_EQ(feasible, c.feasible_kept) << ::testing::PrintToString(c.infeasible);
+    }
+}
+
+namespace {
+
+void load(Biased_Fitness& b, const pro_test::Biased_Table& t) {
+    const int n = t.size();
+    b.reset(n, t.direction);
+    for (int i = 0; i < n; i++) {
+        b.member(i, t.fitness[i], t.feasible[i]);
+        for (int j = 0; j < i; j++)
+            b.distance(i, j, t.distance[i][j]);
+    }
+}
+
+} // namespace
+
+// Random tables of both kinds, with ties and clones (across the kinds too),
+// big enough that kClosest and kElite both bite, against the plain reference.
+TEST(BiasedFitness, ValuesAndSurvivorsOfRandomTablesAreThoseOfThePlainReference) {
+    std::mt19937 gen(29);
+    for (int trial = 0; trial < 400; trial++) {
+        const int n = 1 + static_cast<int>(gen() % 16);
+        const pro_test::Biased_Table t = pro_test::random_biased_table(gen, n);
+        Biased_Fitness b;
+        load(b, t);
+        b.compute();
+        const std::vector<double> expected = t.biased(std::vector<bool>(n, true),
+                                                      Biased_Fitness::kClosest, Biased_Fitness::kElite);
+        for (int i = 0; i < n; i++)
+            ASSERT_NEAR(b.value(i), expected[i], 1e-12) << "trial " << trial << " member " << i;
+        const int keep = 1 + static_cast<int>(gen() % n);
+        std::vector<int> order;
+        load(b, t);
+        b.survivors(keep, order);
+        ASSERT_EQ(order, t.survivors(keep, Biased_Fitness::kClosest, Biased_Fitness::kElite))
+            << "trial " << trial << ", " << n << " members, keep " << keep;
     }
 }
 

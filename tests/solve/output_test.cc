@@ -173,6 +173,27 @@ TEST(Seeds, TrialOneRunsFromTheRunSeedLaterTrialsFromTheirOwn) {
     EXPECT_NE(Varlo::trial_seed(5, 2), 6u);
 }
 
+// Recorded seeds: a trial of an old run repeats as `--seed <its seed>`
+// only while these stay. Two seeds K apart (the trial multiplier) must not
+// give shifted streams: trial t + 1 of S is not trial t of S + K.
+TEST(Seeds, TrialSeedsAreTheRecordedOnesAndNotShiftedCopies) {
+    const struct {
+        std::uint64_t run;
+        unsigned int trial;
+        std::uint64_t seed;
+    } recorded[] = {{1, 2, 0x9fed0a0d33b6242eull},
+                    {1, 3, 0xc656510d9f3a805full},
+                    {5, 2, 0x76b8404c27ff798aull},
+                    {12345, 7, 0xba12922f8f9d3f5aull},
+                    {18446744073709551615ull, 2, 0xa3300de2fc7fadfcull}};
+    for (const auto& r : recorded)
+        EXPECT_EQ(Varlo::trial_seed(r.run, r.trial), r.seed) << r.run << " trial " << r.trial;
+    const std::uint64_t k = 0xD1B54A32D192ED03ull;
+    for (std::uint64_t run : {1ull, 77ull})
+        for (unsigned int t = 2; t <= 10; t++)
+            EXPECT_NE(Varlo::trial_seed(run, t + 1), Varlo::trial_seed(run + k, t));
+}
+
 TEST(Seeds, SplitmixReferenceValueAndDistinctProcessSeeds) {
     // The first output of the reference splitmix64 generator started at 0.
     EXPECT_EQ(Varlo::splitmix64(0), 0xE220A8397B1DCDAFull);

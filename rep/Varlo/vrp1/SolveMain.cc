@@ -24,6 +24,7 @@
 #include "Varlo.hh"
 #include "pro/Run_Control.hh"
 #include "solve/Default_Config.hh"
+#include "solve/Input_File.hh"
 #include "solve/Instance.hh"
 #include "solve/Options.hh"
 #include "solve/Plan.hh"
@@ -121,11 +122,11 @@ std::string read_config_text(const Solve_Options& options, int customers) {
     }
     g_config_described = options.config;
     g_config_name = options.config;
-    std::ifstream in(options.config);
-    std::ostringstream text;
-    if (!in.is_open() || !(text << in.rdbuf()))
-        fail(kStatusBadInput, options.config + ": cannot read the configuration");
-    return text.str();
+    // A configuration is a few hundred bytes; a megabyte is none.
+    std::string text, why;
+    if (!read_input_file(options.config, 1u << 20, text, why))
+        fail(kStatusBadInput, options.config + ": cannot read the configuration (" + why + ")");
+    return text;
 }
 
 uint32 generations_per_trial(const Solve_Options& options, const SetUpParams& cfg) {
@@ -338,19 +339,11 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Run_
     return status;
 }
 
-std::string read_file(const std::string& path, bool& ok) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    ok = in.is_open() && static_cast<bool>(text << in.rdbuf());
-    return text.str();
-}
-
 // --initial: the plan, checked against the instance and its route slots.
 bool read_initial(const std::string& path, Solution& sol, std::string& error) {
-    bool ok = false;
-    const std::string text = read_file(path, ok);
-    if (!ok) {
-        error = path + ": cannot read the initial plan";
+    std::string text, why;
+    if (!read_input_file(path, most_plan_bytes(sol.pbm().nCustomers()), text, why)) {
+        error = path + ": cannot read the initial plan (" + why + ")";
         return false;
     }
     Plan plan;

@@ -1,6 +1,7 @@
 #ifndef VARLO_PRO_LAN_ISLAND_HH
 #define VARLO_PRO_LAN_ISLAND_HH
 
+#include "pro/Generation.hh"
 #include "pro/Lan_Role.hh"
 
 namespace Varlo {
@@ -14,7 +15,7 @@ class Solver_Lan;
 // generations and once more, as its final report, at the end of its trial.
 // It works on its solver's population and figures and on the link; it
 // receives nothing but migrants and stop orders.
-class Lan_Island : public Lan_Role {
+class Lan_Island : public Lan_Role, private Generation_Exchange {
 public:
     Lan_Island(Solver_Lan& solver, Island_Link& link);
 
@@ -29,6 +30,9 @@ public:
     void send_report(int pid);
 
 private:
+    void exchange(uint32 generation) override;
+    void report() override;
+
     Solver_Lan& _solver;
     Island_Link& _link;
 };

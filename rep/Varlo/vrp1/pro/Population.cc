@@ -10,7 +10,7 @@
 #include "Quorra/random.hh"
 #include "pro/Inter_Operator.hh"
 #include "pro/Operator_Pool.hh"
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro/SetUpParams.hh"
 #include "req/Intra_Operator.hh"
 #include "req/Problem.hh"

@@ -281,7 +281,7 @@ double SetUpParams::repair_probability() const {
 }
 
 unsigned int SetUpParams::restart_generations() const {
-    return _select_offsprings == 8 ? _parameter_select_offsprings : 0;
+    return _select_offsprings == kSelectSurvivors ? _parameter_select_offsprings : 0;
 }
 bool SetUpParams::display_state() const { return _display_state; }
 uint32 SetUpParams::refresh_global_state() const { return _refresh_global_state; }

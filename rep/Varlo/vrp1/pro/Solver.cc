@@ -489,12 +489,6 @@ void Solver::run(const Population& pop, uint32 nb_generations) {
     disarm_deadline();
 }
 
-void Solver::play_trial(uint32 nb_generations) {
-    while (current_iteration() < nb_generations && !terminateQ(problem, *this, params) &&
-           !cut_short())
-        DoStep();
-}
-
 void Solver::StartUp() {
     params.check_runnable();
     Population pop(problem, params);

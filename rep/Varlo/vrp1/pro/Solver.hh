@@ -17,6 +17,7 @@
 
 namespace Varlo {
 
+class Generation_Exchange;
 class Problem;
 class Run_Control;
 
@@ -106,9 +107,17 @@ protected:
     // A trial's population: a copy of `pop`, evaluated, its figures taken
     // and recorded, the operators' settings mirrored.
     void begin_population(const Population& pop);
-    // The part of a trial after StartUp, the same for both run overloads:
-    // generations until the limit, the stop condition or the control ends it.
-    virtual void play_trial(uint32 nb_generations);
+    // One generation (pro/Generation.cc); `exchange` is the distributed
+    // run's part of it, none for the sequential solver.
+    void generation(Generation_Exchange* exchange);
+    // The one trial loop: generations until a stop order, the limit, the
+    // stop condition or the control ends the trial.
+    void play_generations(uint32 nb_generations);
+    // Whether the trial must end before its next generation on an order
+    // from elsewhere; never for the sequential solver.
+    virtual bool stop_ordered() const { return false; }
+    // The part of a trial after StartUp, the same for both run overloads.
+    virtual void play_trial(uint32 nb_generations) { play_generations(nb_generations); }
     // The clock's seed when the driver gives none: the calendar second.
     virtual long clock_seed() const;
 
@@ -139,9 +148,9 @@ public:
 
     // The one seeding entry point of the generators every operator draws
     // from: a driver calls it after building the solver and before the
-    // first trial (vrp-solve before every trial, each from its own seed). Without a rule they are seeded from the clock
-    // (clock_seed(), into srand48 and srand); a rule seeds them itself,
-    // given this process's number.
+    // first trial (vrp-solve before every trial, each from its own seed). Without a rule they are
+    // seeded from the clock (clock_seed(), into srand48 and srand); a rule seeds them itself, given
+    // this process's number.
     using Seed_Rule = std::function<void(int pid)>;
     void seed(const Seed_Rule& rule = Seed_Rule());
 

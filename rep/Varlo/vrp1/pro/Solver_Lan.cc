@@ -45,11 +45,11 @@ const Problem& populations_checked_together(const Problem& pbm, const SetUpParam
 } // namespace
 
 Solver_Lan::Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv)
-    : Solver(populations_checked_together(pbm, setup), setup), _netstream(), mypid(0), _current_trial(0), _current_iteration(0),
-      _best_cost_trial(-pbm.direction() * infinity()), _best_solution_trial(pbm),
-      _worst_cost_trial(pbm.direction() * infinity()), _time_best_found_in_trial(0.0f),
-      _iteration_best_found_in_trial(0), final_phase(false), acum_evaluations(0), _reporter(0),
-      _reported_feasible(pbm), _reported_solution(pbm) {
+    : Solver(populations_checked_together(pbm, setup), setup), _netstream(), mypid(0),
+      _current_trial(0), _current_iteration(0), _best_cost_trial(-pbm.direction() * infinity()),
+      _best_solution_trial(pbm), _worst_cost_trial(pbm.direction() * infinity()),
+      _time_best_found_in_trial(0.0f), _iteration_best_found_in_trial(0), final_phase(false),
+      acum_evaluations(0), _reporter(0), _reported_feasible(pbm), _reported_solution(pbm) {
     NetStream::init(argc, argv);
     mypid = _netstream.my_pid();
     _link.reset(new Island_Link(_netstream));

@@ -106,9 +106,9 @@ unsigned long next_revision() {
 } // namespace
 
 Problem::Problem()
-    : _nCustomers(0), _capacity(0), _service_time(0), _maxRouteTime(0.0),
-      _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots),
-      _revision(next_revision()), _share_on_host(false) {}
+    : _nCustomers(0), _capacity(0), _service_time(0), _maxRouteTime(0.0), _best_cost(0.0),
+      _demand(nullptr), _route_slots(kDefaultRouteSlots), _revision(next_revision()),
+      _share_on_host(false) {}
 
 Problem::Problem(const Problem& pbm) : Problem() {
     *this = pbm;
@@ -195,10 +195,14 @@ void Problem::genDistances(int* x, int* y) {
 
 double Problem::rounded(double length, Rounding rounding) {
     switch (rounding) {
-    case Rounding::nearest_integer: return std::floor(length + 0.5);
-    case Rounding::truncate: return std::floor(length);
-    case Rounding::one_decimal: return std::floor(length * 10.0 + 0.5) / 10.0;
-    case Rounding::none: break;
+    case Rounding::nearest_integer:
+        return std::floor(length + 0.5);
+    case Rounding::truncate:
+        return std::floor(length);
+    case Rounding::one_decimal:
+        return std::floor(length * 10.0 + 0.5) / 10.0;
+    case Rounding::none:
+        break;
     }
     return length;
 }
