@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -204,7 +205,7 @@ struct Island {
 TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
     Island island("7 1.0\n9 1.0 0.3\n");
     Population pop(island.pbm, *island.setup);
-    EXPECT_DOUBLE_EQ(pop.weights().load, island.pbm.distance(0, 2) / 6);
+    EXPECT_DOUBLE_EQ(pop.penalties().weights().load, island.pbm.distance(0, 2) / 6);
     testing::internal::CaptureStdout();
     pop.initialize();
     testing::internal::GetCapturedStdout();
@@ -219,6 +220,48 @@ TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
     for (int i = 0; i < pop.parents().size(); i++)
         feasible_parent = feasible_parent || pop.parents()[i]->feasible();
     EXPECT_TRUE(feasible_parent) << "the repaired plans reach the next generation";
+}
+
+namespace {
+
+// Sixteen customers 100 from the depot, each a full load: only the plan of
+// sixteen routes (the program's K) is feasible, and the adaptive weight
+// starts at about 200 / 10, which joins neighbours into one route.
+std::string full_loads() {
+    std::ostringstream os;
+    os << "16 10 100000 0 0\n0 0\n";
+    for (int i = 0; i < 16; i++)
+        os << std::lround(100 * std::cos(i * 0.3927)) << " "
+           << std::lround(100 * std::sin(i * 0.3927)) << " 10\n";
+    return os.str();
+}
+
+} // namespace
+
+// Until the island holds a feasible plan, it splits and searches at no less
+// than the fixed weights; then at its own.
+TEST(Repair, AnIslandWithoutAFeasiblePlanSearchesAtTheFixedWeights) {
+    Problem pbm;
+    std::istringstream in(full_loads());
+    in >> pbm;
+    Operator_Pool pool(pbm);
+    SetUpParams setup(pool);
+    std::istringstream cfg("General\n1\n5\n6\n6\n1\n0\nSelections\n7 2\n8 0\n"
+                           "Intra-Operators\n6 1.0\n9 0.0 0.3\n");
+    cfg >> setup;
+    Population pop(pbm, setup);
+    random_seed(1);
+    testing::internal::CaptureStdout();
+    pop.initialize();
+    testing::internal::GetCapturedStdout();
+    for (int i = 0; i < pop.parents().size(); i++)
+        ASSERT_FALSE(pop.parents()[i]->feasible()) << "random tours of full loads";
+    ASSERT_LT(pop.penalties().weights().load, 100.0);
+    EXPECT_EQ(pop.weights().load, Penalty_Weights().load);
+    pop.evolution();
+    for (int i = 0; i < pop.offsprings().size(); i++)
+        EXPECT_TRUE(pop.offsprings()[i]->feasible()) << "split one route per customer";
+    EXPECT_EQ(pop.weights().load, pop.penalties().weights().load) << "then the island's own";
 }
 
 TEST(Repair, NoneWithoutItsOperatorOrAtProbabilityZero) {

@@ -67,7 +67,7 @@ Population::Population(const Problem& pbm, const SetUpParams& setup)
       // Never empty: an empty array speaks, and that is the offspring's to say.
       _candidates(
           std::max(1, static_cast<int>(setup.population_additional_size() + _repaired.size()))),
-      _nb_repaired(0), _best_feasible(-pbm.direction() * infinity()), _since_better(0),
+      _nb_repaired(0), _best_feasible(-pbm.direction() * infinity()), _since_better(0), _feasible_seen(false),
       _best_fitness(0), _worst_fitness(0) {
     for (int i = 0; i < _parents.size(); i++)
         _parents[i] = new Solution(pbm);
@@ -125,8 +125,19 @@ void Population::require_sizes() const {
         fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "population_additional_size>=1");
 }
 
+Penalty_Weights Population::weights() const {
+    Penalty_Weights w = _penalties.weights();
+    if (_feasible_seen || !_penalties.adaptive())
+        return w;
+    const Penalty_Weights fixed;
+    w.load = std::max(w.load, fixed.load);
+    w.time = std::max(w.time, fixed.time);
+    return w;
+}
+
 void Population::initialize() {
     require_sizes();
+    _feasible_seen = false;
     // A trial whose time runs out meanwhile keeps the solutions it has and
     // ends before its first generation.
     for (int i = 0; i < _parents.size() && !deadline_passed(); i++)
@@ -159,6 +170,7 @@ void Population::after_search() {
     for (int i = 0; i < _offsprings.size(); i++) {
         Solution& child = *_offsprings[i];
         _penalties.record(child.figures());
+        _feasible_seen = _feasible_seen || child.feasible();
         if (repairs && !child.feasible() && rand01() <= _setup.repair_probability())
             repair(child);
     }
@@ -213,7 +225,7 @@ void Population::restart_when_stuck() {
 
 bool Population::admit(const Solution& migrant) {
     const int p = _parents.size();
-    const Penalty_Weights& w = weights();
+    const Penalty_Weights w = weights();
     _entry.reset(p + 1, migrant.pbm().direction());
     for (int i = 0; i < p; i++) {
         _entry.member(i, _parents[i]->fitness(w), _parents[i]->feasible());
@@ -270,7 +282,9 @@ void Population::evaluate_parents() {
     double upper_fitness = -infinity();
     double lower_fitness = infinity();
     double cost = 0;
-    const Penalty_Weights& w = weights();
+    for (int i = 0; _penalties.adaptive() && !_feasible_seen && i < size; i++)
+        _feasible_seen = _parents[i]->feasible();
+    const Penalty_Weights w = weights();
     for (int i = 0; i < size; i++) {
         const double current_fitness = _parents[i]->fitness();
         _fitness_values[i].index = i;
@@ -294,7 +308,7 @@ void Population::evaluate_offsprings() {
     const bool combine = _setup.combine();
     const int nb_parents = combine ? _parents.size() : 0;
     const int size = nb_parents + _offsprings.size() + _nb_repaired;
-    const Penalty_Weights& w = weights();
+    const Penalty_Weights w = weights();
     size_table(_fitness_values, size);
     for (int i = 0; i < nb_parents; i++) {
         _fitness_values[i].index = i;

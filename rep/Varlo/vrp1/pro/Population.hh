@@ -42,6 +42,8 @@ private:
     // The best feasible fitness of the parents, and the generations since it last rose.
     double _best_feasible;
     unsigned int _since_better;
+    // A feasible parent or offspring has been seen in this trial.
+    bool _feasible_seen;
     // The parents and a migrant, for admit().
     Biased_Fitness _entry;
     // Figures of the parents by the fitness itself, whatever the weights.
@@ -94,7 +96,11 @@ public:
     void select_offsprings();
 
     const SetUpParams& setup() const;
-    const Penalty_Weights& weights() const { return _penalties.weights(); }
+    // The weights the island searches and ranks at: its adaptive ones once
+    // it has held a feasible plan in the trial; before that, no lower than
+    // the fixed ones, so that a short trial of a tight instance (every route
+    // full, say) is not lost to weights that start too low to split it.
+    Penalty_Weights weights() const;
     const Penalty_Control& penalties() const { return _penalties; }
     // Offspring and repaired copies together, the first A + repaired() entries meaningful.
     const Rarray<Solution*>& candidates() const { return _candidates; }
