@@ -59,7 +59,7 @@ public:
 
     // How many routes a plan can hold: a tour has route_slots() - 1 separators.
     // The instance file gives the default; a caller may ask for more or fewer.
-    static const int kDefaultRouteSlots = 16;
+    static constexpr int kDefaultRouteSlots = 16;
     // The most a plan may hold, so that a tour and the counts kept per route
     // stay far inside an int.
     static const int kMaxRouteSlots = 1000000;
