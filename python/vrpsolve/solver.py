@@ -178,7 +178,10 @@ def solve(instance=None, *, coordinates=None, distances=None, demands=None, capa
 
     Raises SolveError with vrp-solve's message when it refuses the input or
     fails, ValueError for data that cannot make an instance."""
-    data_given = any(v is not None for v in (coordinates, distances, demands, capacity))
+    data = dict(coordinates=coordinates, distances=distances, demands=demands,
+                capacity=capacity, max_route_time=max_route_time, service_time=service_time)
+    data_given = any(data[k] is not None for k in ("coordinates", "distances", "demands",
+                                                   "capacity"))
     if (instance is None) == (not data_given):
         raise ValueError("give an instance file or the data (demands, capacity and "
                          "coordinates or distances), not both")
@@ -188,59 +191,70 @@ def solve(instance=None, *, coordinates=None, distances=None, demands=None, capa
         raise ValueError(f"rounding: '{rounding}' is none of {', '.join(ROUNDINGS)}")
     if int(processes) < 1:
         raise ValueError("processes must be at least 1")
+    options = (("--time-limit", time_limit), ("--seed", seed), ("--trials", trials),
+               ("--generations", generations), ("--round", rounding),
+               ("--vehicles", vehicles), ("--best-known", best_known),
+               ("--stagnation", stagnation), ("--config", config), ("--progress", progress))
+    args = [a for option, value in options if value is not None for a in (option, str(value))]
+    args += [str(a) for a in extra_args]
+    launcher = [_find("mpiexec", mpiexec, "MPIEXEC"), "-n", str(int(processes))] \
+        if int(processes) > 1 else []
     solver = _find("vrp-solve", program, "VRP_SOLVE")
-    launcher = _find("mpiexec", mpiexec, "MPIEXEC") if int(processes) > 1 else None
 
     with tempfile.TemporaryDirectory(prefix="vrpsolve-") as work:
-        if data_given:
-            path = os.path.join(work, "data.vrp")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(instance_text(demands, capacity, coordinates, distances,
-                                      max_route_time, service_time))
-        elif isinstance(instance, Instance):
-            path = instance.path
-            if not os.path.isfile(path):
-                raise ValueError(f"the Instance was not read from a file ({path}); give "
-                                 f"its data or write it with vrplib_text")
-        else:
-            path = os.fspath(instance)
+        path = _instance_path(work, instance, data if data_given else None)
         files = {k: os.path.join(work, "run." + k) for k in ("sol", "csv", "json")}
-        args = [path, "--sol", files["sol"], "--csv", files["csv"], "--json", files["json"]]
-        options = (("--time-limit", time_limit), ("--seed", seed), ("--trials", trials),
-                   ("--generations", generations), ("--round", rounding),
-                   ("--vehicles", vehicles), ("--best-known", best_known),
-                   ("--stagnation", stagnation), ("--config", config),
-                   ("--progress", progress))
-        for option, value in options:
-            if value is not None:
-                args += [option, str(value)]
-        args += [str(a) for a in extra_args]
-        command = [solver, *args]
-        if launcher is not None:
-            command = [launcher, "-n", str(int(processes)), *command]
-        try:
-            run = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
-        except OSError as e:
-            raise SolveError(f"{command[0]}: cannot start: {e.strerror}") from None
-        except subprocess.TimeoutExpired as e:
-            log = e.stderr.decode(errors="replace") if isinstance(e.stderr, bytes) else ""
-            raise SolveError(f"vrp-solve did not end within {timeout} s", None, log) from None
+        command = [*launcher, solver, path, "--sol", files["sol"], "--csv", files["csv"],
+                   "--json", files["json"], *args]
+        status, log = _run(command, timeout)
         # Messages about the data name it as the file it was written to.
-        log = run.stderr.replace(work + os.sep, "") if data_given else run.stderr
-        if run.returncode not in (_FOUND, _NO_FEASIBLE_PLAN, *_STOPPED_BY_SIGNAL):
-            raise SolveError(_error_message(log, run.returncode), run.returncode, log)
-        sol_text, csv_text, json_text = (_read(files[k]) for k in ("sol", "csv", "json"))
+        if data_given:
+            log = log.replace(work + os.sep, "")
+        if status not in (_FOUND, _NO_FEASIBLE_PLAN, *_STOPPED_BY_SIGNAL):
+            raise SolveError(_error_message(log, status), status, log)
+        texts = {k: _read(f) for k, f in files.items()}
+    return _result(texts, log, status)
 
-    document, trials_run = results.parse_json(json_text) if json_text else ({}, [])
-    rows = results.parse_csv(csv_text) if csv_text else []
-    # The table may know columns the document does not, and the other way round.
-    for trial, row in zip(trials_run, rows):
+
+def _instance_path(work, instance, data):
+    """The file vrp-solve reads: the data written into `work`, or the instance's."""
+    if data is not None:
+        path = os.path.join(work, "data.vrp")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(instance_text(**data))
+        return path
+    if isinstance(instance, Instance):
+        if not os.path.isfile(instance.path):
+            raise ValueError(f"the Instance was not read from a file ({instance.path}); "
+                             f"give its data or write it with vrplib_text")
+        return instance.path
+    return os.fspath(instance)
+
+
+def _run(command, timeout):
+    """(exit status, standard error) of vrp-solve."""
+    try:
+        run = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+    except OSError as e:
+        raise SolveError(f"{command[0]}: cannot start: {e.strerror}") from None
+    except subprocess.TimeoutExpired as e:
+        log = e.stderr.decode(errors="replace") if isinstance(e.stderr, bytes) else ""
+        raise SolveError(f"vrp-solve did not end within {timeout} s", None, log) from None
+    return run.returncode, run.stderr
+
+
+def _result(texts, log, status):
+    """The Result from the run's files: the document first, the table for the
+    columns it lacks, the .sol for the plan."""
+    document, trials = results.parse_json(texts["json"]) if texts["json"] else ({}, [])
+    rows = results.parse_csv(texts["csv"]) if texts["csv"] else []
+    for trial, row in zip(trials, rows):
         for name in ("reason", "status"):
             if getattr(trial, name) is None:
                 setattr(trial, name, getattr(row, name))
         trial.extra = {**row.extra, **trial.extra}
-    trials_run = trials_run or rows
-    routes, cost = results.parse_sol(sol_text) if sol_text else (None, None)
+    trials = trials or rows
+    routes, cost = results.parse_sol(texts["sol"]) if texts["sol"] else (None, None)
     best = document.get("best") or {}
     if best.get("cost") is not None:
         cost = best["cost"]
@@ -248,6 +262,6 @@ def solve(instance=None, *, coordinates=None, distances=None, demands=None, capa
         routes, cost = [], None
     known = document.get("best_known")
     gap = 100.0 * (cost - known) / known if cost is not None and known else None
-    return Result(routes=routes, cost=cost, trials=trials_run,
-                  history=_history(trials_run, log), best_known=known, gap_percent=gap,
-                  document=document, log=log, status=run.returncode)
+    return Result(routes=routes, cost=cost, trials=trials, history=_history(trials, log),
+                  best_known=known, gap_percent=gap, document=document, log=log,
+                  status=status)

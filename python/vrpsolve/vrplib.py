@@ -7,6 +7,7 @@ as vrp-solve's --round says.
 """
 
 import math
+import re
 
 ROUNDINGS = ("none", "nint", "trunc", "one-decimal")
 EDGE_WEIGHT_TYPES = ("EUC_2D", "CEIL_2D", "GEO", "ATT", "EXPLICIT")
@@ -90,7 +91,34 @@ def _weight_index(layout, d, i, j):
     return i * (i + 1) // 2 + j
 
 
+# The forms VRPLIB files write numbers in, as vrp-solve takes them: decimal
+# digits with an optional sign and fraction, for a real an exponent; no
+# "inf", "nan", "1_000" or hexadecimal.
+_DECIMAL = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)\Z", re.ASCII)
+_DECIMAL_REAL = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\Z", re.ASCII)
+
+
 def _real(text):
+    """A decimal real; one too small for a double is its nearest (0 or a
+    subnormal), one too large none."""
+    if not _DECIMAL_REAL.match(text):
+        return None
+    v = float(text)
+    return v if math.isfinite(v) else None
+
+
+def _integer(text):
+    """A decimal integer, also with a zero fraction ("10.0"); no exponent."""
+    if not _DECIMAL.match(text):
+        return None
+    v = float(text)
+    if not math.isfinite(v) or v != math.floor(v):
+        return None
+    return int(v)
+
+
+def _comment_number(text):
+    """A COMMENT's number, as vrp-solve reads a best known cost from it."""
     try:
         v = float(text)
     except ValueError:
@@ -98,12 +126,8 @@ def _real(text):
     return v if math.isfinite(v) else None
 
 
-def _integer(text):
-    """An integer, also when written as a real with a zero fraction ("10.0")."""
-    v = _real(text)
-    if v is None or v != math.floor(v):
-        return None
-    return int(v)
+def _node_number(text):
+    return int(text) if text.isascii() and text.isdigit() else None
 
 
 class Instance:
@@ -234,7 +258,7 @@ class _Reader:
         raise VrplibError(f"{self.path}: {what}")
 
     def node_number(self, text):
-        node = _integer(text)
+        node = _node_number(text)
         if node is None or not 1 <= node <= self.dimension:
             self.fail(f"node number '{text}' is not in 1..{self.dimension}")
         return node
@@ -412,6 +436,13 @@ class _Reader:
         if self.demands[self.depot] != 0:
             self.fail_file(f"DEMAND_SECTION: the depot (node {self.depot}) has demand "
                            f"{self.demands[self.depot]}, which cannot be honoured")
+        if self.keys["EDGE_WEIGHT_TYPE"] == "GEO":
+            for node in range(1, self.dimension + 1):
+                lat, lon = self.coords[node]
+                if abs(lat) > 90.0 or abs(lon) > 180.0:
+                    self.fail_file(f"NODE_COORD_SECTION: node {node} at {lat:.6g} {lon:.6g} "
+                                   f"is not a GEO latitude in -90..90 and longitude in "
+                                   f"-180..180 (degrees.minutes)")
         if layout == "FULL_MATRIX":
             d = self.dimension
             for i in range(d):
@@ -423,7 +454,7 @@ class _Reader:
 
         inst.name = self.keys.get("NAME", "")
         inst.comment = self.keys.get("COMMENT", "")
-        best = _real(inst.comment)
+        best = _comment_number(inst.comment)
         inst.best_known = best if best is not None and best > 0 else None
         inst.capacity = self.keys["CAPACITY"]
         inst.max_route_time = self.keys.get("DISTANCE")

@@ -13,6 +13,15 @@
 #include "Varlo.hh"
 #include "pro/Island_Link.hh"
 #include "pro/Ring.hh"
+#include "req/Penalty_Policy.hh"
+
+namespace {
+
+// The island's weights, as its routing policy prices plans.
+Varlo::Penalty_Weights weights_of(const Varlo::Population& pop) {
+    return dynamic_cast<const Varlo::Penalty_Policy&>(pop.policy()).weights();
+}
+} // namespace
 
 using namespace Varlo;
 
@@ -375,7 +384,7 @@ TEST(MigrationEmigrants, LeaveByTheFitnessItselfWhateverTheIslandsWeights) {
     if (pid == 1) {
         Population pop(*g_problem, setup);
         pop.initialize();
-        const Penalty_Weights w = pop.weights();
+        const Penalty_Weights w = weights_of(pop);
         // The best feasible of many random tours, and an infeasible one that
         // the island's weights rank above it and the fitness itself below.
         bool have_feasible = false, have_infeasible = false;

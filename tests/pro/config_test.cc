@@ -5,6 +5,7 @@
 
 #include "pro/Operator_Pool.hh"
 #include "pro/SetUpParams.hh"
+#include "req/Adaptive_Penalties.hh"
 #include "req/Local_Search.hh"
 #include "pro_fixtures.hh"
 
@@ -485,7 +486,8 @@ TEST_F(ConfigTest, IslandSettingsAreAppliedByRank) {
         const auto& search = dynamic_cast<const Local_Search&>(p.intra_operator(0));
         EXPECT_EQ(search.neighbours(), c.neighbours);
         EXPECT_EQ(search.swap_star(), c.swap_star);
-        EXPECT_DOUBLE_EQ(s.penalty_target(), c.target);
+        EXPECT_DOUBLE_EQ(dynamic_cast<const Adaptive_Penalties&>(p.intra_operator(1)).penalty_target(),
+                         c.target);
         EXPECT_EQ(s.population_size(), c.parents);
         EXPECT_EQ(s.population_additional_size(), 40u) << "no line for the offspring";
         EXPECT_EQ(s.restart_generations(), c.restart);

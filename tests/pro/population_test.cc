@@ -16,6 +16,15 @@
 #include "pro/SetUpParams.hh"
 #include "pro_fixtures.hh"
 #include "req/Solution.hh"
+#include "req/Penalty_Policy.hh"
+
+namespace {
+
+// The island's weights, as its routing policy prices plans.
+Varlo::Penalty_Weights weights_of(const Varlo::Population& pop) {
+    return dynamic_cast<const Varlo::Penalty_Policy&>(pop.policy()).weights();
+}
+} // namespace
 
 using namespace Varlo;
 
@@ -257,7 +266,7 @@ TEST_F(PopulationTest, ParentsTableIsPricedWithTheIslandsWeights) {
     Engine e(config);
     Population pop(pro_test::tiny_problem(), e.setup);
     pop.initialize();
-    ASSERT_NE(pop.weights(), Penalty_Weights());
+    ASSERT_NE(weights_of(pop), Penalty_Weights());
     bool differs = false;
     for (int g = 0; g <= 10; g++) {
         if (g > 0)
@@ -266,8 +275,8 @@ TEST_F(PopulationTest, ParentsTableIsPricedWithTheIslandsWeights) {
         ASSERT_EQ(t.size(), pop.parents().size());
         for (int i = 0; i < t.size(); i++) {
             const Solution& s = *pop.parents()[t[i].index];
-            ASSERT_EQ(t[i].fitness, s.fitness(pop.weights())) << "generation " << g << " entry " << i;
-            differs = differs || s.fitness(pop.weights()) != s.fitness();
+            ASSERT_EQ(t[i].fitness, s.fitness(weights_of(pop))) << "generation " << g << " entry " << i;
+            differs = differs || s.fitness(weights_of(pop)) != s.fitness();
         }
     }
     EXPECT_TRUE(differs) << "no infeasible parent: the weights were never seen";

@@ -135,27 +135,33 @@ TEST(TrialTable, HeaderAndRowsOnDiskAsWritten) {
         row.time_found = 2.3456;
         row.trial_time = 10.0;
         row.generations = 123456;
+        row.end = Varlo::Trial_End::time_limit;
         ASSERT_TRUE(table.write(row));
         Varlo::Trial_Table::Row none;
         none.trial = 2;
         none.seed = 7;
         none.trial_time = 1.5;
         none.generations = 10;
+        none.end = Varlo::Trial_End::generations;
         ASSERT_TRUE(table.write(none));
         // Still open: the rows must already be in the file.
         EXPECT_EQ(read_file(tmpl),
                   std::string(Varlo::Trial_Table::header()) +
                       "\n1,18446744073709551615,524.611,5,+0.117,812,2.346,10.000,123456,"
-                      "finished\n2,7,,,,,,1.500,10,finished\n");
+                      "finished,time_limit\n2,7,,,,,,1.500,10,finished,generations\n");
         // A trial's row is replaced, not repeated: here the second trial is
         // seen while it runs, then at its end.
         none.interrupted = true;
+        none.end = Varlo::Trial_End::running;
         ASSERT_TRUE(table.write(none));
-        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")), "\n2,7,,,,,,1.500,10,interrupted\n");
+        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")),
+                  "\n2,7,,,,,,1.500,10,interrupted,running\n");
         none.interrupted = false;
         none.generations = 11;
+        none.end = Varlo::Trial_End::stagnation;
         ASSERT_TRUE(table.write(none));
-        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")), "\n2,7,,,,,,1.500,11,finished\n");
+        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")),
+                  "\n2,7,,,,,,1.500,11,finished,stagnation\n");
     }
     std::remove(tmpl);
     EXPECT_FALSE(Varlo::Trial_Table().open("/nonexistent-dir/x.csv", false));

@@ -358,7 +358,7 @@ TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
     record.update(best, row(1, true, 70, 0.5), true);
     const Varlo::Plan plan = Varlo::plan_of(best.solution());
     EXPECT_EQ(read_file(path("best.sol")), Varlo::sol_text(plan, false));
-    EXPECT_NE(read_file(path("runs.csv")).find("\n1,0,70,0,,0,0.500,0.000,0,finished\n"),
+    EXPECT_NE(read_file(path("runs.csv")).find("\n1,0,70,0,,0,0.500,0.000,0,finished,running\n"),
               std::string::npos)
         << read_file(path("runs.csv"));
     EXPECT_EQ(read_file(path("run.json")), record.json_text(best));

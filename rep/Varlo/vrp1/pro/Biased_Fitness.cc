@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pro/Direction.hh"
+
 namespace Varlo {
 
 void Biased_Fitness::reset(int n, Direction direction) {
@@ -29,7 +31,7 @@ void Biased_Fitness::distance(int i, int j, double d) {
 bool Biased_Fitness::better(int a, int b) const {
     const double fa = _fitness[a], fb = _fitness[b];
     if (fa != fb)
-        return _direction == maximize ? fa > fb : fa < fb;
+        return Varlo::better(_direction, fa, fb);
     return a < b;
 }
 
@@ -53,7 +55,7 @@ void Biased_Fitness::compute_group(bool feasible) {
         return;
     }
     // Contribution of each member, kept in _biased until the ranks replace it.
-    const int closest = std::min(kClosest, s - 1);
+    const int closest = std::min(_tuning.closest, s - 1);
     for (int a : _group) {
         _scratch.clear();
         for (int b : _group)
@@ -73,7 +75,7 @@ void Biased_Fitness::compute_group(bool feasible) {
     for (int r = 0; r < s; r++)
         _scratch[_by[r]] = static_cast<double>(r) / (s - 1); // diversity rank
     std::sort(_group.begin(), _group.end(), [this](int a, int b) { return better(a, b); });
-    const double weight = std::max(0.0, 1.0 - static_cast<double>(kElite) / s);
+    const double weight = std::max(0.0, 1.0 - static_cast<double>(_tuning.elite) / s);
     for (int r = 0; r < s; r++) {
         const int i = _group[r];
         _biased[i] = static_cast<double>(r) / (s - 1) + weight * _scratch[i];

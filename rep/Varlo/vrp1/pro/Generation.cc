@@ -2,7 +2,6 @@
 
 #include "pro/Solver.hh"
 #include "req/Problem.hh"
-#include "req/StopCondition_1.hh"
 
 namespace Varlo {
 
@@ -37,14 +36,14 @@ void Solver::generation(Generation_Exchange* exchange) {
 
     // ---- the per-generation and per-trial statistics
     _stat.update(*this);
-    _userstat.update(*this);
+    record_user_statistics();
 }
 
 // The trial's generations: the stop rules are tested before every one, the
 // first one included, in this order.
 void Solver::play_generations(uint32 nb_generations) {
-    while (!stop_ordered() && current_iteration() < nb_generations &&
-           !terminateQ(problem, *this, params) && !cut_short())
+    while (!stop_ordered() && current_iteration() < nb_generations && !best_known_reached() &&
+           !cut_short())
         DoStep();
 }
 

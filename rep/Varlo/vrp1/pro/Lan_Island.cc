@@ -20,7 +20,7 @@ void Lan_Island::start_trial(const Population& pop) {
     // customers the first generation makes no call for many seconds.
     _link.pool().complete();
     s._stat.update(s);
-    s._userstat.update(s);
+    s.record_user_statistics();
 }
 
 void Lan_Island::play_trial(uint32 nb_generations) {

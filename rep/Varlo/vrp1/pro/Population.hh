@@ -2,13 +2,13 @@
 #define VARLO_PRO_POPULATION_HH
 
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
 #include "pro/Biased_Fitness.hh"
-#include "req/Penalty_Control.hh"
-#include "req/Route_Cost.hh"
+#include "pro/Search_Policy.hh"
 
 class NetStream;
 
@@ -32,30 +32,20 @@ private:
     unsigned int _upper_cost;
     unsigned int _lower_cost;
     double _average_cost;
-    // What the island's split and local search charge per unit of excess.
-    Penalty_Control _penalties;
-    // Copies of infeasible offspring searched again (the first _nb_repaired
-    // count), and the offspring followed by them, as the selections see them.
+    // How the search is priced, repaired and restarted (the problem half's).
+    std::unique_ptr<Search_Policy> _policy;
+    // Copies of infeasible offspring the policy repaired (the first
+    // _nb_repaired count), and the offspring followed by them, as the
+    // selections see them.
     std::vector<Solution*> _repaired;
     Rarray<Solution*> _candidates;
     int _nb_repaired;
-    // The best feasible fitness of the parents, and the generations since it last rose.
-    double _best_feasible;
-    unsigned int _since_better;
-    // A feasible parent or offspring has been seen in this trial.
-    bool _feasible_seen;
     // The parents and a migrant, for admit().
     Biased_Fitness _entry;
-    // Figures of the parents by the fitness itself, whatever the weights.
+    // Figures of the parents by the fitness itself, whatever the ranking.
     double _best_fitness;
     double _worst_fitness;
 
-    // Counts the offspring for the weights and repairs those drawn.
-    void after_search();
-    void repair(Solution& sol);
-    // A population whose best feasible plan has not risen for the configured
-    // generations starts again from random tours, that plan kept.
-    void restart_when_stuck();
     // The parents' table by the fitness itself.
     void evaluate_parents_unweighted();
 
@@ -84,10 +74,11 @@ public:
     void interchange(const uint32 current_generation, NetStream& channel);
     void interchange(const uint32 current_generation, Migrant_Channel& channel);
 
-    // A migrant entering through the survivor policy, priced at the island's
-    // weights: it takes the place of the parent that the policy removes from
-    // the parents and it, unless it is a clone of a parent or the one
-    // removed. True when it entered; the table is then out of date.
+    // A migrant entering through the survivor policy, ranked as the table
+    // ranks (the island's weights): it takes the place of the parent that the
+    // policy removes from the parents and it, unless it is a clone of a
+    // parent or the one removed. True when it entered; the table is then out
+    // of date.
     bool admit(const Solution& migrant);
 
     void evaluate_parents();
@@ -96,12 +87,7 @@ public:
     void select_offsprings();
 
     const SetUpParams& setup() const;
-    // The weights the island searches and ranks at: its adaptive ones once
-    // it has held a feasible plan in the trial; before that, no lower than
-    // the fixed ones, so that a short trial of a tight instance (every route
-    // full, say) is not lost to weights that start too low to split it.
-    Penalty_Weights weights() const;
-    const Penalty_Control& penalties() const { return _penalties; }
+    const Search_Policy& policy() const { return *_policy; }
     // Offspring and repaired copies together, the first A + repaired() entries meaningful.
     const Rarray<Solution*>& candidates() const { return _candidates; }
     int repaired() const { return _nb_repaired; }

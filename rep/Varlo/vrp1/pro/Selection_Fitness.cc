@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "pro/Direction.hh"
 #include "pro/Exchange_Sort.hh"
 #include "req/Solution.hh"
 
@@ -23,15 +24,14 @@ Solution& Selection_Tournament::select_one(const Rarray<Solution*>& to_select_1,
     double best_fitness = -static_cast<int>(direction) * infinity();
     if (remplace)
         best_fitness = -best_fitness;
-    // Lower wins when minimising for the good ones or maximising for the bad ones.
-    const bool lower_wins = (direction == minimize) != remplace;
+    const Direction wanted = preferred(direction, remplace);
     int best_sol = 0;
 
     for (unsigned int t = 0; t < new_tournament_size; t++) {
         const int r = rand_int(0, n - 1);
         const int index = fitness_values[r].index;
         const double f = fitness_values[index].fitness;
-        if (lower_wins ? (f < best_fitness) : (f > best_fitness)) {
+        if (better(wanted, f, best_fitness)) {
             best_fitness = f;
             best_sol = fitness_values[index].index;
         }
@@ -48,7 +48,7 @@ Selection_Roulette_Wheel::~Selection_Roulette_Wheel() {}
 
 void Selection_Roulette_Wheel::prepare(Rarray<individual>& fitness_values, bool remplace) {
     const int n = fitness_values.size();
-    const bool favour_small = (direction == minimize) != remplace;
+    const bool favour_small = !highest_is_best(preferred(direction, remplace));
 
     if (favour_small) {
         double value_if_zero = DBL_MAX;
@@ -110,7 +110,7 @@ Selection_Rank::~Selection_Rank() {}
 
 void Selection_Rank::prepare(Rarray<individual>& fitness_values, bool remplace) {
     reset();
-    const bool descendent = (direction == maximize) != remplace;
+    const bool descendent = highest_is_best(preferred(direction, remplace));
     exchange_sort(fitness_values, descendent);
 }
 

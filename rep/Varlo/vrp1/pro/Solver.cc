@@ -40,20 +40,8 @@ template <class T> T load(const State_Vble& v) {
     return value;
 }
 
-template <class T> T load(const StateCenter& sc, const char* name) {
-    T value{};
-    unsigned long nitems, length;
-    sc.get_contents_state_variable(name, reinterpret_cast<char*>(&value), sizeof value, nitems,
-                                   length);
-    return value;
-}
-
 template <class T> void store(State_Vble& v, const T value) {
     v.set_contents(reinterpret_cast<const char*>(&value), 1, sizeof value);
-}
-
-template <class T> void store(const StateCenter& sc, const char* name, const T value) {
-    sc.set_contents_state_variable(name, reinterpret_cast<const char*>(&value), 1, sizeof value);
 }
 
 void store(State_Vble& v, const Solution& sol) { v.set_contents(sol.to_String(), 1, sol.size()); }
@@ -71,17 +59,16 @@ Solution load_solution(const Problem& pbm, const State_Vble& v) {
     return sol;
 }
 
-float* load_probabilities(const StateCenter& sc, const char* name) {
+float* load_probabilities(const State_Vble& v) {
     float* probability = new float[nb_probabilities]();
     unsigned long nitems, length;
-    sc.get_contents_state_variable(name, reinterpret_cast<char*>(probability),
-                                   nb_probabilities * sizeof(float), nitems, length);
+    v.get_contents(reinterpret_cast<char*>(probability), nb_probabilities * sizeof(float), nitems,
+                   length);
     return probability;
 }
 
-void store_probabilities(const StateCenter& sc, const char* name, const float* probability) {
-    sc.set_contents_state_variable(name, reinterpret_cast<const char*>(probability),
-                                   nb_probabilities, sizeof(float));
+void store_probabilities(State_Vble& v, const float* probability) {
+    v.set_contents(reinterpret_cast<const char*>(probability), nb_probabilities, sizeof(float));
 }
 
 } // namespace
@@ -168,14 +155,14 @@ void Solver::register_user_op_probabilities() {
             continue;
         _user_op_probability.emplace_back(new State_Vble(name));
         _sc.add(*_user_op_probability.back());
-        store_probabilities(_sc, name, zeros);
+        store_probabilities(*_user_op_probability.back(), zeros);
     }
 }
 
-const char* Solver::user_op_name(const int index) const {
+State_Vble& Solver::user_op_variable(const int index) const {
     QUORRA_CHECK("Varlo.pro",
                  index >= 0 && index < static_cast<int>(_user_op_probability.size()));
-    return _user_op_probability[static_cast<std::size_t>(index)]->get_name();
+    return *_user_op_probability[static_cast<std::size_t>(index)];
 }
 
 // The center only refers to the variables; unlink them before they go.
@@ -232,53 +219,37 @@ double Solver::global_best_cost() const { return load<double>(_global_best_cost)
 double Solver::global_worst_cost() const { return load<double>(_global_worst_cost); }
 microseconds Solver::time_best_found() const { return load<microseconds>(_time_best_found); }
 
-// One byte after RefreshCfgState, four at construction: either reads as 0 or 1.
-int Solver::display_state() const {
-    unsigned char bytes[sizeof(int)] = {};
-    unsigned long nitems, length;
-    const unsigned long copied =
-        _display_state.get_contents(reinterpret_cast<char*>(bytes), sizeof bytes, nitems, length);
-    if (copied == 1)
-        return bytes[0];
-    int value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
+// One byte, as the configuration's own mirror (SetUpParams::RefreshState) stores it.
+int Solver::display_state() const { return load<unsigned char>(_display_state) != 0 ? 1 : 0; }
 
 // ---- settings getters ----
 
-float* Solver::crossover_probability() const {
-    return load_probabilities(_sc, "_crossover_probability");
-}
-float* Solver::mutation_probability() const {
-    return load_probabilities(_sc, "_mutation_probability");
-}
+float* Solver::crossover_probability() const { return load_probabilities(_crossover_probability); }
+float* Solver::mutation_probability() const { return load_probabilities(_mutation_probability); }
 float* Solver::user_op_probability(const int index) const {
-    return load_probabilities(_sc, user_op_name(index));
+    return load_probabilities(user_op_variable(index));
 }
-unsigned int Solver::migration_rate() const { return load<unsigned int>(_sc, "_migration_rate"); }
-unsigned int Solver::migration_size() const { return load<unsigned int>(_sc, "_migration_size"); }
+unsigned int Solver::migration_rate() const { return load<unsigned int>(_migration_rate); }
+unsigned int Solver::migration_size() const { return load<unsigned int>(_migration_size); }
 unsigned int Solver::migration_selection_1() const {
-    return load<unsigned int>(_sc, "_migration_selection_1");
+    return load<unsigned int>(_migration_selection_1);
 }
 unsigned int Solver::migration_selection_2() const {
-    return load<unsigned int>(_sc, "_migration_selection_2");
+    return load<unsigned int>(_migration_selection_2);
 }
 unsigned int Solver::migration_selection_conf_1() const {
-    return load<unsigned int>(_sc, "_migration_selection_conf_1");
+    return load<unsigned int>(_migration_selection_conf_1);
 }
 unsigned int Solver::migration_selection_conf_2() const {
-    return load<unsigned int>(_sc, "_migration_selection_conf_2");
+    return load<unsigned int>(_migration_selection_conf_2);
 }
-unsigned int Solver::select_parents() const { return load<unsigned int>(_sc, "_select_parents"); }
-unsigned int Solver::select_offprings() const {
-    return load<unsigned int>(_sc, "_select_offsprings");
-}
+unsigned int Solver::select_parents() const { return load<unsigned int>(_select_parents); }
+unsigned int Solver::select_offprings() const { return load<unsigned int>(_select_offsprings); }
 unsigned int Solver::parameter_select_parents() const {
-    return load<unsigned int>(_sc, "_parameter_select_parents");
+    return load<unsigned int>(_parameter_select_parents);
 }
 unsigned int Solver::parameter_select_offsprings() const {
-    return load<unsigned int>(_sc, "_parameter_select_offsprings");
+    return load<unsigned int>(_parameter_select_offsprings);
 }
 
 // ---- bookkeeping setters ----
@@ -309,44 +280,44 @@ void Solver::global_best_solution(const Solution& sol) { store(_global_best_solu
 void Solver::global_best_cost(const double value) { store(_global_best_cost, value); }
 void Solver::global_worst_cost(const double value) { store(_global_worst_cost, value); }
 void Solver::time_best_found(const microseconds value) { store(_time_best_found, value); }
-void Solver::display_state(const int value) { store(_display_state, value); }
+void Solver::display_state(const int value) {
+    store(_display_state, static_cast<unsigned char>(value != 0 ? 1 : 0));
+}
 
 // ---- settings setters ----
 
 void Solver::crossover_probability(const float* probability) {
-    store_probabilities(_sc, "_crossover_probability", probability);
+    store_probabilities(_crossover_probability, probability);
 }
 void Solver::mutation_probability(const float* probability) {
-    store_probabilities(_sc, "_mutation_probability", probability);
+    store_probabilities(_mutation_probability, probability);
 }
 void Solver::user_op_probability(const int index, const float* probability) {
-    store_probabilities(_sc, user_op_name(index), probability);
+    store_probabilities(user_op_variable(index), probability);
 }
-void Solver::migration_rate(const unsigned int rate) { store(_sc, "_migration_rate", rate); }
-void Solver::migration_size(const unsigned int size) { store(_sc, "_migration_size", size); }
+void Solver::migration_rate(const unsigned int rate) { store(_migration_rate, rate); }
+void Solver::migration_size(const unsigned int size) { store(_migration_size, size); }
 void Solver::migration_selection_1(const unsigned int selection_1) {
-    store(_sc, "_migration_selection_1", selection_1);
+    store(_migration_selection_1, selection_1);
 }
 void Solver::migration_selection_2(const unsigned int selection_2) {
-    store(_sc, "_migration_selection_2", selection_2);
+    store(_migration_selection_2, selection_2);
 }
 void Solver::migration_selection_conf_1(const unsigned int selection_conf_1) {
-    store(_sc, "_migration_selection_conf_1", selection_conf_1);
+    store(_migration_selection_conf_1, selection_conf_1);
 }
 void Solver::migration_selection_conf_2(const unsigned int selection_conf_2) {
-    store(_sc, "_migration_selection_conf_2", selection_conf_2);
+    store(_migration_selection_conf_2, selection_conf_2);
 }
-void Solver::select_parents(const unsigned int selection) {
-    store(_sc, "_select_parents", selection);
-}
+void Solver::select_parents(const unsigned int selection) { store(_select_parents, selection); }
 void Solver::select_offsprings(const unsigned int selection) {
-    store(_sc, "_select_offsprings", selection);
+    store(_select_offsprings, selection);
 }
 void Solver::parameter_select_parents(const unsigned int value) {
-    store(_sc, "_parameter_select_parents", value);
+    store(_parameter_select_parents, value);
 }
 void Solver::parameter_select_offsprings(const unsigned int value) {
-    store(_sc, "_parameter_select_offsprings", value);
+    store(_parameter_select_offsprings, value);
 }
 
 // ---- state refresh ----
@@ -437,6 +408,32 @@ void Solver::KeepHistory(const Solution& best_sol, const double best, const doub
     }
 }
 
+Trial_Figures Solver::trial_figures() const {
+    Trial_Figures t;
+    t.pid = pid();
+    t.end_trial = _end_trial;
+    t.current_trial = current_trial();
+    t.current_iteration = current_iteration();
+    t.nb_evolution_steps = params.nb_evolution_steps();
+    t.best_cost_trial = best_cost_trial();
+    t.worst_cost_trial = worst_cost_trial();
+    t.iteration_best_found_in_trial = iteration_best_found_in_trial();
+    t.time_best_found_trial = time_best_found_trial();
+    t.time_spent_trial = time_spent_trial();
+    return t;
+}
+
+bool Solver::best_known_reached() const { return terminateQ(problem, trial_figures()); }
+
+bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams&) {
+    return terminateQ(pbm, solver.trial_figures());
+}
+
+bool StopCondition::EvaluateCondition(const Problem& pbm, const Solver& solver,
+                                      const SetUpParams&) {
+    return EvaluateCondition(pbm, solver.trial_figures());
+}
+
 // In one write, so that no other process's output can land inside the block.
 void Solver::show_state() const { write_whole(state_block()); }
 
@@ -522,6 +519,8 @@ void Solver::begin_trial_figures() {
     best_solution_trial(Solution(problem));
     time_best_found_trial(0.0f);
     _feasible_trial.clear();
+    if (_control != nullptr)
+        _control->forget_end();
 }
 
 void Solver::begin_population(const Population& pop) {
@@ -567,10 +566,17 @@ void Solver::note_feasible_parents() {
 }
 
 bool Solver::cut_short() const {
-    return _control != nullptr &&
-           (deadline_passed() ||
-            _control->trial_must_end(_used_time(start_trial), _feasible_trial, current_iteration(),
-                                     problem.direction()));
+    if (_control == nullptr)
+        return false;
+    Trial_End end = _control->end_reason(_used_time(start_trial), _feasible_trial,
+                                         current_iteration(), problem.direction());
+    // The deadline is armed before the trial's clock starts, so it may pass first.
+    if (end == Trial_End::running && deadline_passed())
+        end = Trial_End::time_limit;
+    if (end == Trial_End::running)
+        return false;
+    _control->note_end(end);
+    return true;
 }
 
 void Solver::arm_deadline() const {

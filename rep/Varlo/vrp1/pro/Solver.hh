@@ -12,6 +12,7 @@
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Statistics.hh"
+#include "pro/Trial_Figures.hh"
 #include "req/Solution.hh"
 #include "req/UserStatistics.hh"
 
@@ -123,8 +124,8 @@ protected:
 
 private:
     void register_user_op_probabilities();
-    // The name of user operator variable `index`; the process aborts past them.
-    const char* user_op_name(int index) const;
+    // User operator variable `index`; the process aborts past them.
+    State_Vble& user_op_variable(int index) const;
 
 public:
     Solver(const Problem& pbm, const SetUpParams& setup);
@@ -246,6 +247,13 @@ public:
     void parameter_select_parents(const unsigned int value);
     void parameter_select_offsprings(const unsigned int value);
 
+    // The trial's figures as the stop condition and the summary read them.
+    Trial_Figures trial_figures() const;
+    // The stop condition on this solver's figures.
+    bool best_known_reached() const;
+    // The per-trial summary's look at this step.
+    void record_user_statistics() { _userstat.update(problem, trial_figures()); }
+
     // Stores the current figures, then keeps the trial and global extremes.
     void RefreshState();
     void UpdateFromState();
@@ -259,6 +267,9 @@ public:
     // The state block as show_state prints it.
     std::string state_block() const;
 };
+
+// The stop condition on a solver's figures.
+bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams& setup);
 
 } // namespace Varlo
 

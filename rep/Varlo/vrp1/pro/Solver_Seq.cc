@@ -21,7 +21,7 @@ void Solver_Seq::StartUp(const Population& pop) {
     begin_population(pop);
 
     _stat.update(*this);
-    _userstat.update(*this);
+    record_user_statistics();
     report_progress(0, 0);
 
     if (display_state())

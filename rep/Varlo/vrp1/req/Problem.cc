@@ -237,26 +237,8 @@ void Problem::take_figures(int n, int capacity, double max_route_time, int servi
     _route_slots = kDefaultRouteSlots;
 }
 
-void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
-                    const std::vector<int>& demand, int capacity, double max_route_time,
-                    int service_time, double best_cost, Rounding rounding) {
-    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
-    const int n = static_cast<int>(x.size()) - 1;
-    check_instance_size(n);
-    take_figures(n, capacity, max_route_time, service_time, best_cost);
-    _distance.obtain(n + 1, _share_on_host);
-    _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
-    _demand[0] = 0;
-    for (int i = 1; i <= n; i++)
-        _demand[i] = demand[i];
-    genDistances(x, y, rounding);
-}
-
-void Problem::build(const Leg_Length& length, const std::vector<double>& x,
-                    const std::vector<double>& y, const std::vector<int>& demand, int capacity,
-                    double max_route_time, int service_time, double best_cost, Rounding rounding) {
-    QUORRA_CHECK("Varlo.req", !demand.empty() && x.size() == y.size() &&
-                                  (x.empty() || x.size() == demand.size()));
+void Problem::take_built_figures(const std::vector<int>& demand, int capacity,
+                                 double max_route_time, int service_time, double best_cost) {
     const int n = static_cast<int>(demand.size()) - 1;
     check_instance_size(n);
     take_figures(n, capacity, max_route_time, service_time, best_cost);
@@ -265,6 +247,23 @@ void Problem::build(const Leg_Length& length, const std::vector<double>& x,
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
         _demand[i] = demand[i];
+}
+
+void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
+                    const std::vector<int>& demand, int capacity, double max_route_time,
+                    int service_time, double best_cost, Rounding rounding) {
+    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
+    take_built_figures(demand, capacity, max_route_time, service_time, best_cost);
+    genDistances(x, y, rounding);
+}
+
+void Problem::build(const Leg_Length& length, const std::vector<double>& x,
+                    const std::vector<double>& y, const std::vector<int>& demand, int capacity,
+                    double max_route_time, int service_time, double best_cost, Rounding rounding) {
+    QUORRA_CHECK("Varlo.req", !demand.empty() && x.size() == y.size() &&
+                                  (x.empty() || x.size() == demand.size()));
+    take_built_figures(demand, capacity, max_route_time, service_time, best_cost);
+    const int n = _nCustomers;
     _x = x;
     _y = y;
     const double service = _service_time;

@@ -34,6 +34,9 @@ private:
     // A new instance's figures, the old data released; matrix and demands follow.
     void take_figures(int n, int capacity, double max_route_time, int service_time,
                       double best_cost);
+    // The same for a built instance (demand[0] taken as 0), its table obtained.
+    void take_built_figures(const std::vector<int>& demand, int capacity, double max_route_time,
+                            int service_time, double best_cost);
 
 public:
     Problem();
@@ -62,7 +65,7 @@ public:
     static constexpr int kDefaultRouteSlots = 16;
     // The most a plan may hold, so that a tour and the counts kept per route
     // stay far inside an int.
-    static const int kMaxRouteSlots = 1000000;
+    static constexpr int kMaxRouteSlots = 1000000;
     int route_slots() const { return _route_slots; }
     // 1..kMaxRouteSlots routes; solutions made before the change keep their size.
     void route_slots(int slots);

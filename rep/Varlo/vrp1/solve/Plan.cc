@@ -207,7 +207,7 @@ std::string sol_text(const Plan& plan, bool integral) {
 
 const char* Trial_Table::header() {
     return "trial,seed,best_feasible_cost,routes,gap_percent,generation_found,time_found_s,"
-           "trial_time_s,generations,status";
+           "trial_time_s,generations,status,end_reason";
 }
 
 std::string Trial_Table::format(const Row& row, bool integral) {
@@ -224,7 +224,7 @@ std::string Trial_Table::format(const Row& row, bool integral) {
         line += ",,,,," + std::string(trial_time);
     }
     return line + "," + std::to_string(row.generations) + "," +
-           (row.interrupted ? "interrupted" : "finished");
+           (row.interrupted ? "interrupted" : "finished") + "," + trial_end_name(row.end);
 }
 
 bool Trial_Table::open(const std::string& path, bool integral) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pro/Run_Control.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -69,6 +70,14 @@ public:
         double trial_time = 0.0; // seconds
         unsigned long long generations = 0;
         bool interrupted = false; // not run to its end (or still running at the save)
+        Trial_End end = Trial_End::running; // why it ended; running at a save during it
+        // Each better feasible plan of the trial as process 0 saw it come.
+        struct Improvement {
+            double time = 0.0; // seconds within the trial at which it was found
+            double cost = 0.0;
+            unsigned long generation = 0;
+        };
+        std::vector<Improvement> history;
     };
 
     // Replaces the file with the header line; false when it cannot be written.
