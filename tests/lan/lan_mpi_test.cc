@@ -18,7 +18,7 @@
 namespace {
 
 // The island's weights, as its routing policy prices plans.
-const Varlo::Penalty_Weights& weights_of(const Varlo::Population& pop) {
+Varlo::Penalty_Weights weights_of(const Varlo::Population& pop) {
     return dynamic_cast<const Varlo::Penalty_Policy&>(pop.policy()).weights();
 }
 } // namespace

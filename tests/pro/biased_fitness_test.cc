@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -206,7 +207,7 @@ TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
     Island island("7 1.0\n9 1.0 0.3\n");
     Population pop(island.pbm, *island.setup);
     const auto& policy = dynamic_cast<const Penalty_Policy&>(pop.policy());
-    EXPECT_DOUBLE_EQ(policy.weights().load, island.pbm.distance(0, 2) / 6);
+    EXPECT_DOUBLE_EQ(policy.penalties().weights().load, island.pbm.distance(0, 2) / 6);
     testing::internal::CaptureStdout();
     pop.initialize();
     testing::internal::GetCapturedStdout();
@@ -221,6 +222,49 @@ TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
     for (int i = 0; i < pop.parents().size(); i++)
         feasible_parent = feasible_parent || pop.parents()[i]->feasible();
     EXPECT_TRUE(feasible_parent) << "the repaired plans reach the next generation";
+}
+
+namespace {
+
+// Sixteen customers 100 from the depot, each a full load: only the plan of
+// sixteen routes (the program's K) is feasible, and the adaptive weight
+// starts at about 200 / 10, which joins neighbours into one route.
+std::string full_loads() {
+    std::ostringstream os;
+    os << "16 10 100000 0 0\n0 0\n";
+    for (int i = 0; i < 16; i++)
+        os << std::lround(100 * std::cos(i * 0.3927)) << " "
+           << std::lround(100 * std::sin(i * 0.3927)) << " 10\n";
+    return os.str();
+}
+
+} // namespace
+
+// Until the island holds a feasible plan, it splits and searches at no less
+// than the fixed weights; then at its own.
+TEST(Repair, AnIslandWithoutAFeasiblePlanSearchesAtTheFixedWeights) {
+    Problem pbm;
+    std::istringstream in(full_loads());
+    in >> pbm;
+    Operator_Pool pool(pbm);
+    SetUpParams setup(pool);
+    std::istringstream cfg("General\n1\n5\n6\n6\n1\n0\nSelections\n7 2\n8 0\n"
+                           "Intra-Operators\n6 1.0\n9 0.0 0.3\n");
+    cfg >> setup;
+    Population pop(pbm, setup);
+    random_seed(1);
+    testing::internal::CaptureStdout();
+    pop.initialize();
+    testing::internal::GetCapturedStdout();
+    for (int i = 0; i < pop.parents().size(); i++)
+        ASSERT_FALSE(pop.parents()[i]->feasible()) << "random tours of full loads";
+    const auto& policy = dynamic_cast<const Penalty_Policy&>(pop.policy());
+    ASSERT_LT(policy.penalties().weights().load, 100.0);
+    EXPECT_EQ(policy.weights().load, Penalty_Weights().load);
+    pop.evolution();
+    for (int i = 0; i < pop.offsprings().size(); i++)
+        EXPECT_TRUE(pop.offsprings()[i]->feasible()) << "split one route per customer";
+    EXPECT_EQ(policy.weights().load, policy.penalties().weights().load) << "then the island's own";
 }
 
 TEST(Repair, NoneWithoutItsOperatorOrAtProbabilityZero) {
@@ -311,4 +355,60 @@ TEST(Restart, KeepsTheBestFeasiblePlanAndStartsTheOthersAgain) {
     for (double f : without[g])
         mean_without += f;
     EXPECT_LT(mean_with, mean_without) << "the others random tours";
+}
+
+// A migrant (the last member) enters as an offspring would, against the
+// parents: refused as a clone of a member of its kind, refused when it is the
+// one the survivor rule takes out, else in the place of the one taken out.
+TEST(BiasedFitness, MigrantEntersThroughTheSurvivorRule) {
+    struct Case {
+        const char* what;
+        Table table;
+        int entered_in_place_of;
+    };
+    const Case cases[] = {
+        {"a good migrant takes the worst parent's place", {{1, 2, 3, 4, 5, 1.5}}, 4},
+        {"a clone of a parent is refused, however good", {{1, 2, 3, 4, 5, 0.5}, {}, -1, {5, 2}},
+         -1},
+        {"a clone of a parent of the other kind is not a clone",
+         {{1, 2, 3, 4, 5, 0.5}, {2}, -1, {5, 2}}, 4},
+        {"the worst of all, without diversity, is refused", {{1, 2, 3, 4, 5, 9}}, -1},
+        {"the worst fitness, but far from all: a parent goes instead",
+         {{1, 2, 3, 4, 5, 6, 7, 9}, {}, 7}, 6},
+        {"a parent clone goes before a worse parent", {{1, 2, 3, 4, 5, 2.5}, {}, -1, {1, 2}}, 2},
+        {"an infeasible migrant among few infeasible: a feasible parent goes",
+         {{1, 2, 3, 4, 5, 6, 7, 0.5}, {6, 7}}, 5},
+    };
+    for (const Case& c : cases) {
+        Biased_Fitness b;
+        load(b, c.table);
+        EXPECT_EQ(b.admit(b.size() - 1), c.entered_in_place_of) << c.what;
+    }
+}
+
+// The population's side: the migrant is copied into the parent it replaces.
+TEST(BiasedFitness, PopulationAdmitsABetterMigrantAndRefusesItsClone) {
+    Tiny t(0);
+    Population pop(Tiny::pro_test_tiny(), t.setup);
+    random_seed(3);
+    testing::internal::CaptureStdout();
+    pop.initialize();
+    testing::internal::GetCapturedStdout();
+    for (int g = 0; g < 4; g++)
+        pop.evolution();
+    Solution migrant(Tiny::pro_test_tiny());
+    migrant = pop.best_solution();
+    EXPECT_FALSE(pop.admit(migrant)) << "a clone of the best parent";
+    int before = 0;
+    for (int i = 0; i < pop.parents().size(); i++)
+        before += pop.parents()[i]->distance(migrant) <= 0.0 ? 1 : 0;
+    // A random plan: when it enters, it is in the population once.
+    Solution other(Tiny::pro_test_tiny());
+    other.initialize();
+    const bool entered = pop.admit(other);
+    int after_clones = 0;
+    for (int i = 0; i < pop.parents().size(); i++)
+        after_clones += pop.parents()[i]->distance(other) <= 0.0 ? 1 : 0;
+    EXPECT_EQ(after_clones, entered ? 1 : 0);
+    EXPECT_GE(before, 1);
 }

@@ -5,6 +5,8 @@
 
 #include "pro/Operator_Pool.hh"
 #include "pro/SetUpParams.hh"
+#include "req/Adaptive_Penalties.hh"
+#include "req/Local_Search.hh"
 #include "pro_fixtures.hh"
 
 using namespace Varlo;
@@ -452,5 +454,79 @@ TEST_F(ConfigDeathTest, UnrunnableSetupIsFatal) {
             pro_test::literal(std::string("vrp: Varlo.pro: void "
                                           "Varlo::SetUpParams::check_runnable() const: check \"") +
                               c.condition + "\" failed"));
+    }
+}
+
+// The Islands section: island r takes the value at (r - 1) modulo the count,
+// process 0 the first; settings the section leaves alone keep the file's.
+TEST_F(ConfigTest, IslandSettingsAreAppliedByRank) {
+    const std::string text = "General\n1\n10\n50\n40\n1\n0\nSelections\n7 2\n8 500\n"
+                             "Intra-Operators\n7 1.0 20 1\n9 0.5 0.2\n"
+                             "Islands\n1 20 30 10 // neighbours\n2 1 0\n3 20 40\n"
+                             "4 50 25\n6 500 1000 250\n";
+    struct Case {
+        int rank;
+        int neighbours;
+        bool swap_star;
+        double target;
+        unsigned int parents;
+        unsigned int restart;
+    };
+    const Case cases[] = {
+        {0, 20, true, 0.2, 50, 500},  {1, 20, true, 0.2, 50, 500}, {2, 30, false, 0.4, 25, 1000},
+        {3, 10, true, 0.2, 50, 250}, {4, 20, false, 0.4, 25, 500}, {7, 20, true, 0.2, 50, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rank);
+        Operator_Pool p(pro_test::tiny_problem());
+        SetUpParams s(p);
+        std::istringstream in(text);
+        in >> s;
+        s.for_island(c.rank);
+        const auto& search = dynamic_cast<const Local_Search&>(p.intra_operator(0));
+        EXPECT_EQ(search.neighbours(), c.neighbours);
+        EXPECT_EQ(search.swap_star(), c.swap_star);
+        EXPECT_DOUBLE_EQ(dynamic_cast<const Adaptive_Penalties&>(p.intra_operator(1)).penalty_target(),
+                         c.target);
+        EXPECT_EQ(s.population_size(), c.parents);
+        EXPECT_EQ(s.population_additional_size(), 40u) << "no line for the offspring";
+        EXPECT_EQ(s.restart_generations(), c.restart);
+    }
+}
+
+TEST_F(ConfigTest, WithoutAnIslandsSectionEveryIslandIsAlike) {
+    read(kExample);
+    const std::string before = printed();
+    EXPECT_FALSE(setup.islands_differ());
+    setup.for_island(3);
+    EXPECT_EQ(printed(), before);
+    EXPECT_EQ(before.find("Islands"), std::string::npos);
+}
+
+TEST_F(ConfigDeathTest, IslandSettingsRefusedAreFatal) {
+    struct Case {
+        std::string text;
+        int rank;
+        std::string condition;
+    };
+    const Case cases[] = {
+        {"Islands\n7 1 2\n", 1, "setting>=1 && setting<=6"},
+        {"Islands\n1\n", 1, "a value follows the setting"},
+        // No local search to take a neighbour count, island 2's target out of range.
+        {"Intra-Operators\n3 1.0\nIslands\n1 20\n", 1,
+         "an operator takes island setting 1 value 20"},
+        {"Intra-Operators\n9 0.5 0.2\nIslands\n3 20 100\n", 2,
+         "an operator takes island setting 3 value 100"},
+        {"Selections\n7 2\n6 0\nIslands\n6 100\n", 1,
+         "an operator takes island setting 6 value 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EXIT(
+            {
+                read(c.text);
+                setup.for_island(c.rank);
+            },
+            ::testing::ExitedWithCode(1), pro_test::fatal_check(c.condition));
     }
 }

@@ -31,16 +31,20 @@ TEST_P(ShippedConfig, Fits) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedConfig,
                          testing::Values("run/Varlo.cfg", "run/strong.cfg", "run/hgs.cfg",
-                                         "run/large.cfg", "rep/Varlo/vrp1/solve/default.cfg",
+                                         "run/large.cfg", "run/islands.cfg", "rep/Varlo/vrp1/solve/default.cfg",
                                          "tests/tools/data/bench.cfg",
                                          "tests/tools/data/bench-no-generations.cfg",
                                          "fuzz/corpus/setup_reader/tiny.cfg",
                                          "fuzz/corpus/setup_reader/crlf-no-final-break.cfg",
                                          "fuzz/corpus/setup_reader/diversity-and-penalties.cfg"));
 
-TEST(BuiltInConfig, Fits) {
-    std::string error;
-    EXPECT_TRUE(Varlo::check_config_text(Varlo::default_config_text(), "built-in", error)) << error;
+TEST(BuiltInConfig, EveryOneFits) {
+    int count = 0;
+    const Varlo::Builtin_Config* configs = Varlo::builtin_configs(count);
+    for (int i = 0; i < count; i++) {
+        std::string error;
+        EXPECT_TRUE(Varlo::check_config_text(configs[i].text, configs[i].name, error)) << error;
+    }
 }
 
 struct Case {
@@ -64,6 +68,8 @@ const Case cases[] = {
      "Intra-Operators\n3 1.0\n7 1.0 20 1\n8 1.0 300 20\nInter-Operators\n0 10 1 4 0 5 1\n"
      "0 10 1 4 0 5 1\n",
      0, ""},
+    {"IslandsSectionLinesCarrySeveralNumbers", "Islands\n1 20 30 15 // neighbours\n6 500 1000\n",
+     0, ""},
     {"CrLfAndCrEndings", "General\r\n1\r\n2\r3\rSelections\r\n1 2\r\n4 0", 0, ""},
     {"NumberRightBeforeAComment", "General\n1//trials\n", 0, ""},
     {"VrplibInstance", kVrplib, 1, "is not a section name, a number or a comment"},
@@ -84,6 +90,7 @@ const Case cases[] = {
     {"RealWhereAWholeNumberGoes", "General\n0.8\n", 2, "does not start with a whole number"},
     {"LowerCaseKeyword", "general\n1\n", 1, "is not a section name"},
     {"FreeText", "General\n1\nthe population follows\n", 3, "is not a section name"},
+    {"ByteOrderMark", "\xEF\xBB\xBFSelections\n1 2\n", 1, "starts with a byte-order mark"},
     {"BinaryBytes",
      "\x7f"
      "ELF\x02\x01\n",

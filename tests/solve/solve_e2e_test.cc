@@ -599,3 +599,24 @@ TEST_F(SolveRun, HelpOnStandardOutput) {
 }
 
 } // namespace
+
+// Without --config the configuration is chosen by the instance's size, and
+// the start line, the summary and the JSON say which one ran; with --config,
+// the file given.
+TEST_F(SolveRun, ConfigurationThatRanIsNamed) {
+    ASSERT_EQ(solve("CMT01.vrp --generations 2 --seed 1 --json run.json"), 0) << dir.err();
+    const std::string builtin = "run/islands.cfg";
+    EXPECT_NE(dir.err().find("; configuration " + builtin + " (built in, for up to "),
+              std::string::npos)
+        << dir.err();
+    EXPECT_NE(dir.err().find(" s; " + builtin + ")\n"), std::string::npos) << dir.err();
+    EXPECT_NE(dir.read("run.json").find("\"config\": \"" + builtin + "\", \"config_built_in\": true"),
+              std::string::npos)
+        << dir.read("run.json");
+    ASSERT_EQ(solve("CMT01.vrp --config small.cfg --generations 2 --seed 1 --json run.json"), 0)
+        << dir.err();
+    EXPECT_NE(dir.err().find("; configuration small.cfg; seed 1\n"), std::string::npos)
+        << dir.err();
+    EXPECT_NE(dir.read("run.json").find("\"config\": \"small.cfg\", \"config_built_in\": false"),
+              std::string::npos);
+}

@@ -127,6 +127,8 @@ int main(int argc, char** argv) {
     MPI_CHECKED(MPI_Comm_size(MPI_COMM_WORLD, &processes));
     int rank = 0;
     MPI_CHECKED(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
+    // A file without an Islands section is the same on every island.
+    cfg.for_island(rank);
     if (rank == 0)
         warn_if_demand_exceeds_slots(pbm);
     memory_shared_by(processes_on_this_host(MPI_COMM_WORLD));

@@ -44,6 +44,8 @@ const int kStatusOutputLost = 4;
 
 int g_rank = 0;
 std::string g_config_name;
+// The configuration that runs, as the start line, the summary and the JSON name it.
+std::string g_config_described;
 
 // What the skeleton writes on standard output (a line break per random
 // tour, the state blocks) is not this program's output.
@@ -74,7 +76,7 @@ int processes_in_run() {
 // status of its own.
 void config_refused(const char*, const char* operation, const char* condition) {
     fail(kStatusBadInput,
-         g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
+         g_config_described + ": " + operation + ": check \"" + condition + "\" failed");
 }
 
 // Standard output holds the plan (and is silenced while the run goes): a
@@ -119,11 +121,18 @@ void warn_if_no_plan_can_be_feasible(const Problem& pbm) {
 
 // A file that is not a configuration is refused before the reader, which
 // would skip what it does not know and run on whatever numbers remain.
-std::string read_config_text(const Solve_Options& options) {
+std::string read_config_text(const Solve_Options& options, int customers) {
     if (options.config.empty()) {
-        g_config_name = std::string("built-in configuration (") + default_config_name() + ")";
-        return default_config_text();
+        const Builtin_Config& chosen = default_config_for(customers);
+        g_config_name = chosen.name;
+        g_config_described =
+            std::string(chosen.name) + " (built in" +
+            (chosen.up_to > 0 ? ", for up to " + std::to_string(chosen.up_to) + " customers"
+                              : "") +
+            ")";
+        return chosen.text;
     }
+    g_config_described = options.config;
     g_config_name = options.config;
     // A configuration is a few hundred bytes; a megabyte is none.
     std::string text, why, error;
@@ -310,10 +319,10 @@ int final_answer(const Solver& solver, Run_Record& record, const Run_Setting& ru
             run.has_best_known ? ", gap " + format_gap(plan.cost, run.best_known) + "%" : "";
         std::fprintf(stderr,
                      "vrp-solve: best feasible plan: cost %s, %zu routes%s (trial %u, "
-                     "generation %lu, %.2f s)\n",
+                     "generation %lu, %.2f s; %s)\n",
                      format_cost(plan.cost, run.integral).c_str(), plan.routes.size(), gap.c_str(),
                      best.trial(), static_cast<unsigned long>(best.generation()),
-                     static_cast<double>(best.time()) / 1e6);
+                     static_cast<double>(best.time()) / 1e6, g_config_name.c_str());
     }
     return saved ? 0 : kStatusOutputLost;
 }
@@ -330,9 +339,10 @@ void start_line(const Instance_Info& info, const Problem& pbm, int processes,
                                                     (processes == 2 ? " island)" : " islands)");
     std::fprintf(stderr,
                  "vrp-solve: %s: %d customers, capacity %d, %d route slots, %s; %s; "
-                 "seed %llu\n",
+                 "configuration %s; seed %llu\n",
                  info.name.c_str(), pbm.nCustomers(), pbm.capacity(), pbm.route_slots(),
-                 known.c_str(), workers.c_str(), static_cast<unsigned long long>(run.seed));
+                 known.c_str(), workers.c_str(), g_config_described.c_str(),
+                 static_cast<unsigned long long>(run.seed));
 }
 
 // The first population of a trial with the initial plan in it: built as the
@@ -452,7 +462,7 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
                     ", \"trials\": " + std::to_string(options.trials) +
                     ", \"round\": " + json_string(rounding_name(options.rounding)) +
                     ", \"config\": " +
-                    json_string(options.config.empty() ? default_config_name() : options.config) +
+                    json_string(g_config_name) +
                     ", \"config_built_in\": " + (options.config.empty() ? "true" : "false") +
                     ",\n  \"time_limit_s\": " + number(options.time_limit) +
                     ", \"generations\": " +
@@ -511,10 +521,11 @@ int main(int argc, char** argv) {
     pbm.best_cost(-infinity());
 
     set_fatal_handler(config_refused);
-    std::istringstream config(read_config_text(options));
+    std::istringstream config(read_config_text(options, pbm.nCustomers()));
     Operator_Pool pool(pbm);
     SetUpParams cfg(pool);
     config >> cfg;
+    cfg.for_island(g_rank);
     cfg.check_runnable();
     cfg.independent_runs(options.trials);
     const uint32 generations = generations_per_trial(options, cfg);

@@ -131,4 +131,13 @@ void Biased_Fitness::survivors(int keep, std::vector<int>& order) {
     order.insert(order.end(), removed.begin(), removed.end());
 }
 
+int Biased_Fitness::admit(int newcomer) {
+    for (int j = 0; j < _n; j++)
+        if (j != newcomer && _feasible[j] == _feasible[newcomer] && distance(newcomer, j) <= 0.0)
+            return -1;
+    survivors(_n - 1, _order);
+    const int out = _removed.empty() ? newcomer : _removed.front();
+    return out == newcomer ? -1 : out;
+}
+
 } // namespace Varlo

@@ -41,13 +41,20 @@ public:
     // the order of removal.
     void survivors(int keep, std::vector<int>& order);
 
+    // A newcomer (member `newcomer`, the others a population of size() - 1)
+    // entering as an offspring would: refused (-1) when it is a clone of a
+    // member of its kind or when the survivor rule above, keeping size() - 1,
+    // takes it out; otherwise the member the rule takes out, whose place it
+    // takes.
+    int admit(int newcomer);
+
 private:
     int _n = 0;
     Direction _direction = minimize;
     Diversity_Tuning _tuning;
     std::vector<double> _fitness, _distance, _biased, _scratch;
     std::vector<char> _feasible, _in;
-    std::vector<int> _group, _by, _removed;
+    std::vector<int> _group, _by, _removed, _order;
 
     bool better(int a, int b) const;
     void compute_group(bool feasible);

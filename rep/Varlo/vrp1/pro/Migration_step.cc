@@ -15,6 +15,10 @@
 
 namespace Varlo {
 
+namespace {
+const unsigned int kSurvivorsSelection = 8;
+}
+
 void Migration::execute(Population& pop, uint32 current_generation, NetStream& _netstream,
                         bool synchronized, unsigned int check_asynchronous) const {
     // Process 0 alone forms no ring.
@@ -66,6 +70,18 @@ void Migration::execute(Population& pop, uint32 current_generation, Migrant_Chan
         }
     };
 
+    // With the survivors (8) as the second selection, a migrant enters as an
+    // offspring would: against the island's parents by biased fitness, a
+    // clone refused.
+    const bool through_survivors = migration_selection_2 == kSurvivorsSelection;
+    auto enter = [&]() {
+        if (!solution_received)
+            solution_received.reset(new Solution(pop.solution(0).pbm()));
+        channel.receive_migrant(*solution_received);
+        if (pop.admit(*solution_received))
+            need_to_revaluate = true;
+    };
+
     if (current_generation % migration_rate == 0 &&
         current_generation != pop.setup().nb_evolution_steps()) {
         Selection& emigrants = pool.selector(migration_selection_1);
@@ -77,7 +93,13 @@ void Migration::execute(Population& pop, uint32 current_generation, Migrant_Chan
             channel.send_migrant(solution_to_send, to);
         }
 
-        if (synchronized) {
+        if (synchronized && through_survivors) {
+            for (unsigned int i = 0; i < migration_size; i++) {
+                if (channel.wait_migrant(from) != Migrant_Channel::migrant_arrived)
+                    break;
+                enter();
+            }
+        } else if (synchronized) {
             Selection& replaced = pool.selector(migration_selection_2);
             replaced.prepare(pop.fitness_values(), true);
             for (unsigned int i = 0; i < migration_size; i++) {
@@ -94,7 +116,14 @@ void Migration::execute(Population& pop, uint32 current_generation, Migrant_Chan
         // A migrant still arriving waits for a later check instead of
         // holding the island up.
         const std::size_t entries = pop.parents()[0]->dimension();
-        if (current_generation % check_asynchronous == 0 && channel.migrant_whole(entries)) {
+        if (through_survivors) {
+            for (unsigned int i = 0;
+                 i < migration_size && current_generation % check_asynchronous == 0 &&
+                 channel.migrant_whole(entries);
+                 i++)
+                enter();
+        } else if (current_generation % check_asynchronous == 0 &&
+                   channel.migrant_whole(entries)) {
             Selection& replaced = pool.selector(migration_selection_2);
             replaced.prepare(pop.fitness_values(), true);
             for (unsigned int i = 0; i < migration_size; i++) {

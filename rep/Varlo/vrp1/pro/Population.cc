@@ -161,6 +161,24 @@ void Population::evolution() {
         evaluate_parents();
 }
 
+bool Population::admit(const Solution& migrant) {
+    const int p = _parents.size();
+    _entry.reset(p + 1, migrant.pbm().direction());
+    for (int i = 0; i < p; i++) {
+        _entry.member(i, _policy->rank(*_parents[i]), _parents[i]->feasible());
+        for (int j = 0; j < i; j++)
+            _entry.distance(i, j, _parents[i]->distance(*_parents[j]));
+    }
+    _entry.member(p, _policy->rank(migrant), migrant.feasible());
+    for (int j = 0; j < p; j++)
+        _entry.distance(p, j, migrant.distance(*_parents[j]));
+    const int out = _entry.admit(p);
+    if (out < 0)
+        return false;
+    *_parents[out] = migrant;
+    return true;
+}
+
 template <class Channel>
 void Population::interchange_through(const uint32 current_generation, Channel& channel) {
     const Operator_Pool& pool = _setup.pool();
@@ -201,6 +219,7 @@ void Population::evaluate_parents() {
     double upper_fitness = -infinity();
     double lower_fitness = infinity();
     double cost = 0;
+    _policy->parents_ranked(_parents);
     for (int i = 0; i < size; i++) {
         const double current_fitness = _parents[i]->fitness();
         _fitness_values[i].index = i;

@@ -7,6 +7,7 @@
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "pro/Biased_Fitness.hh"
 #include "pro/Search_Policy.hh"
 
 class NetStream;
@@ -39,6 +40,8 @@ private:
     std::vector<Solution*> _repaired;
     Rarray<Solution*> _candidates;
     int _nb_repaired;
+    // The parents and a migrant, for admit().
+    Biased_Fitness _entry;
     // Figures of the parents by the fitness itself, whatever the ranking.
     double _best_fitness;
     double _worst_fitness;
@@ -70,6 +73,13 @@ public:
     // through the solver's migrant channel, or with a stream alone.
     void interchange(const uint32 current_generation, NetStream& channel);
     void interchange(const uint32 current_generation, Migrant_Channel& channel);
+
+    // A migrant entering through the survivor policy, ranked as the table
+    // ranks (the island's weights): it takes the place of the parent that the
+    // policy removes from the parents and it, unless it is a clone of a
+    // parent or the one removed. True when it entered; the table is then out
+    // of date.
+    bool admit(const Solution& migrant);
 
     void evaluate_parents();
     void evaluate_offsprings();

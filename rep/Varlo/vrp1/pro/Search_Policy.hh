@@ -32,6 +32,9 @@ public:
                              std::vector<Solution*>& repaired) = 0;
     // How many repaired copies one generation may add; the population owns them.
     virtual int repair_room() const = 0;
+    // The parents, before their table is built: what the policy may learn
+    // from them (whether one is feasible, say).
+    virtual void parents_ranked(const Rarray<Solution*>&) {}
     // The figure by which the population's table ranks a solution.
     virtual double rank(const Solution& sol) const = 0;
     // Whether rank() can differ from the fitness itself: then the table is

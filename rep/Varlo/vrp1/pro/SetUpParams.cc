@@ -23,10 +23,12 @@ SetUpParams::~SetUpParams() {
 
 namespace {
 
-enum Section { general, selections, intra_operators, inter_operators, lan_configuration };
+enum Section { general, selections, intra_operators, inter_operators, lan_configuration, islands };
 
-const char* const section_keywords[] = {"General", "Selections", "Intra-Operators",
-                                        "Inter-Operators", "LAN-configuration"};
+const char* const section_keywords[] = {"General",         "Selections",        "Intra-Operators",
+                                        "Inter-Operators", "LAN-configuration", "Islands"};
+const int kSections = 6;
+const int kIslandSettings = 6;
 
 // Named here rather than by the compiler, so the diagnostic reads the same everywhere.
 const char* const reader_operation =
@@ -102,7 +104,7 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
         // The width keeps an over-long word inside the buffer; its 49-character
         // prefix matches no keyword.
         std::sscanf(buffer, " %49s ", command);
-        for (int k = 0; k < 5; k++)
+        for (int k = 0; k < kSections; k++)
             if (std::strcmp(command, section_keywords[k]) == 0)
                 nb_section = k;
 
@@ -160,6 +162,21 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
             setup._inter_operators.append(new unsigned int(op));
             setup.pool().inter_operator(op).setup(buffer);
             break;
+
+        case islands: {
+            if (op < 1 || op > kIslandSettings)
+                fatal_condition("Varlo.pro", reader_operation, "setting>=1 && setting<=6");
+            std::vector<int> values;
+            int value = 0;
+            while (scan_number(cursor, value, "value"))
+                values.push_back(value);
+            if (values.empty())
+                fatal_condition("Varlo.pro", reader_operation, "a value follows the setting");
+            if (setup._island_values.size() < static_cast<std::size_t>(kIslandSettings + 1))
+                setup._island_values.resize(kIslandSettings + 1);
+            setup._island_values[op] = values;
+            break;
+        }
 
         case lan_configuration:
             if (nb_LAN_param < nb_lan_lines)
@@ -244,6 +261,18 @@ std::ostream& operator<<(std::ostream& os, const SetUpParams& setup) {
     os << "\t"
        << "Interval for checking asynchronous receptions: " << setup._settings.check_asynchronous
        << std::endl;
+    if (setup.islands_differ()) {
+        os << std::endl << "\t" << "Islands (setting: values of islands 1, 2, ... in turn):" << std::endl;
+        for (int k = 1; k <= kIslandSettings; k++) {
+            const std::vector<int>& values = setup.island_values(k);
+            if (values.empty())
+                continue;
+            os << "\t" << k << ":";
+            for (int v : values)
+                os << " " << v;
+            os << std::endl;
+        }
+    }
     os << std::endl << std::endl << std::endl;
     os << "END CONFIGURATION -------------------------------------------" << std::endl << std::endl;
     return os;
@@ -312,6 +341,52 @@ void SetUpParams::check_runnable() const {
         fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "population_additional_size>=1");
     if (!(_settings.refresh_global_state >= 1))
         fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "refresh_global_state>=1");
+}
+
+const std::vector<int>& SetUpParams::island_values(int setting) const {
+    static const std::vector<int> none;
+    if (setting < 0 || static_cast<std::size_t>(setting) >= _island_values.size())
+        return none;
+    return _island_values[setting];
+}
+
+void SetUpParams::for_island(int rank) {
+    for (int k = 1; k <= kIslandSettings; k++) {
+        const std::vector<int>& values = island_values(k);
+        if (values.empty())
+            continue;
+        const int slot = rank < 1 ? 0 : (rank - 1) % static_cast<int>(values.size());
+        const int value = values[slot];
+        const Island_Setting setting = static_cast<Island_Setting>(k);
+        bool taken = false;
+        switch (setting) {
+        case Island_Setting::parents:
+            taken = value >= 1;
+            if (taken)
+                population_size(value);
+            break;
+        case Island_Setting::offspring:
+            taken = value >= 1;
+            if (taken)
+                population_additional_size(value);
+            break;
+        case Island_Setting::restart:
+            taken = value >= 0 && select_offsprings() == 8;
+            if (taken)
+                parameter_select_offsprings(value);
+            break;
+        default:
+            for (unsigned int i = 0; i < intra_operators_size(); i++)
+                taken = _pool.intra_operator(intra_operator_index(i)).vary(setting, value) || taken;
+            break;
+        }
+        if (!taken) {
+            char condition[96];
+            std::snprintf(condition, sizeof(condition),
+                          "an operator takes island setting %d value %d", k, value);
+            fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, condition);
+        }
+    }
 }
 
 void SetUpParams::RefreshState(const StateCenter& _sc) const {

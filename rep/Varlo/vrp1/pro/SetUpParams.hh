@@ -2,6 +2,7 @@
 #define VARLO_PRO_SETUPPARAMS_HH
 
 #include <iostream>
+#include <vector>
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
@@ -27,6 +28,9 @@ private:
     int _nb_param;
     int _nb_selection;
     int _nb_LAN_param;
+    // The Islands section: per setting number, the values that islands
+    // 1, 2, ... take in turn (empty for a setting the section leaves alone).
+    std::vector<std::vector<int>> _island_values;
 
 public:
     explicit SetUpParams(Operator_Pool& pool);
@@ -82,6 +86,16 @@ public:
     // Fatal configuration error unless the population size, the offspring
     // size and refresh_global_state are at least 1: a run cannot start without.
     void check_runnable() const;
+
+    // The Islands section's lines ("<setting> <v1> <v2> ..."; the numbers of
+    // Island_Setting) applied to process `rank`: island r takes the value at
+    // (r - 1) modulo the line's count, process 0 the first. Without the
+    // section, nothing changes. A value its setting refuses is a fatal
+    // configuration error.
+    void for_island(int rank);
+    bool islands_differ() const { return !_island_values.empty(); }
+    // The values of setting `setting` as the section gave them.
+    const std::vector<int>& island_values(int setting) const;
 
     void RefreshState(const StateCenter& _sc) const;
     void UpdateFromState(const StateCenter& _sc) const;

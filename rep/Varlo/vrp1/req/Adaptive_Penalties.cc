@@ -41,6 +41,13 @@ void Adaptive_Penalties::setup(char* line) {
     _target = target;
 }
 
+bool Adaptive_Penalties::vary(Island_Setting setting, int value) {
+    if (setting != Island_Setting::penalty_target || value < 1 || value > 99)
+        return false;
+    _target = value / 100.0;
+    return true;
+}
+
 void Adaptive_Penalties::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
 
 void Adaptive_Penalties::UpdateFromState(const StateCenter& _sc) { load_probability(_sc); }

@@ -24,6 +24,8 @@ public:
     // A probability in [0, 1], then nothing, a comment or the target;
     // anything else is a fatal configuration error.
     void setup(char* line) override;
+    // The target in percent, 1 to 99.
+    bool vary(Island_Setting setting, int value) override;
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
 

@@ -12,6 +12,17 @@
 
 namespace Varlo {
 
+// Settings that a configuration's Islands section may give each island its
+// own value of (SetUpParams::for_island); the numbers are the section's.
+enum class Island_Setting : int {
+    neighbours = 1,     // the local search's neighbour count
+    swap_star = 2,      // the local search with SWAP* (1) or without (0)
+    penalty_target = 3, // the adaptive penalties' target, in percent
+    parents = 4,
+    offspring = 5,
+    restart = 6, // generations without a better plan before a restart
+};
+
 // An operator that changes solutions inside one population, created by number.
 // The family's members are the rows of req/Intra_Operator_Table.cc.
 class Intra_Operator {
@@ -93,6 +104,9 @@ public:
     // Reads the probability from a configuration line; a missing or negative
     // probability is a fatal configuration error.
     virtual void setup(char* line) = 0;
+    // Takes an island's own value of a setting it has; false when it has
+    // none such or refuses the value.
+    virtual bool vary(Island_Setting, int) { return false; }
     virtual void RefreshState(const StateCenter& _sc) const = 0;
     virtual void UpdateFromState(const StateCenter& _sc) = 0;
 

@@ -62,6 +62,18 @@ void Local_Search::setup(char* line) {
     _swap_star = swap_star;
 }
 
+bool Local_Search::vary(Island_Setting setting, int value) {
+    if (setting == Island_Setting::neighbours && value >= 1) {
+        _neighbours = value;
+        return true;
+    }
+    if (setting == Island_Setting::swap_star && (value == 0 || value == 1)) {
+        _swap_star = value == 1;
+        return true;
+    }
+    return false;
+}
+
 void Local_Search::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
 
 void Local_Search::UpdateFromState(const StateCenter& _sc) { load_probability(_sc); }

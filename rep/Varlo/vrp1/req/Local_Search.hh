@@ -31,6 +31,8 @@ public:
     // the neighbour count is 1 to add SWAP* to the moves or 0 for without
     // (any other number is a fatal configuration error).
     void setup(char* line) override;
+    // Neighbours (at least 1) and SWAP* (0 or 1).
+    bool vary(Island_Setting setting, int value) override;
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
 

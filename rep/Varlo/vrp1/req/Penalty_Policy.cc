@@ -1,5 +1,7 @@
 #include "req/Penalty_Policy.hh"
 
+#include <algorithm>
+
 #include "Quorra/random.hh"
 #include "pro/Direction.hh"
 #include "req/Adaptive_Penalties.hh"
@@ -29,8 +31,18 @@ Penalty_Policy::Penalty_Policy(const Problem& pbm, const Search_Settings& settin
     : _operators(settings.operators), _adaptive(adaptive_operator(_operators)),
       _penalties(_adaptive != nullptr ? _adaptive->penalty_target() : 0.0, settings.penalties),
       _repair_room(_adaptive != nullptr && _adaptive->chance() > 0.0 ? settings.offspring : 0),
-      _best_feasible(-pbm.direction() * infinity()), _since_better(0) {
+      _best_feasible(-pbm.direction() * infinity()), _since_better(0), _feasible_seen(false) {
     _penalties.start(pbm);
+}
+
+Penalty_Weights Penalty_Policy::weights() const {
+    Penalty_Weights w = _penalties.weights();
+    if (_feasible_seen || !_penalties.adaptive())
+        return w;
+    const Penalty_Weights fixed;
+    w.load = std::max(w.load, fixed.load);
+    w.time = std::max(w.time, fixed.time);
+    return w;
 }
 
 void Penalty_Policy::run(const Intra_Operator& op, Rarray<Solution*>& offspring) {
@@ -49,6 +61,7 @@ int Penalty_Policy::after_search(const Rarray<Solution*>& offspring,
     for (int i = 0; i < offspring.size(); i++) {
         const Solution& child = *offspring[i];
         _penalties.record(child.figures());
+        _feasible_seen = _feasible_seen || child.feasible();
         if (repairs && !child.feasible() && rand01() <= _adaptive->chance() &&
             repair(child, *repaired[nb_repaired]))
             nb_repaired++;
@@ -65,6 +78,11 @@ bool Penalty_Policy::repair(const Solution& sol, Solution& copy) const {
             priced->search(copy, strict);
     }
     return copy.feasible();
+}
+
+void Penalty_Policy::parents_ranked(const Rarray<Solution*>& parents) {
+    for (int i = 0; !_feasible_seen && _penalties.adaptive() && i < parents.size(); i++)
+        _feasible_seen = parents[i]->feasible();
 }
 
 double Penalty_Policy::rank(const Solution& sol) const { return sol.fitness(weights()); }

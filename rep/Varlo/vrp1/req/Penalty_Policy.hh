@@ -24,11 +24,16 @@ public:
     void run(const Intra_Operator& op, Rarray<Solution*>& offspring) override;
     int after_search(const Rarray<Solution*>& offspring, std::vector<Solution*>& repaired) override;
     int repair_room() const override { return _repair_room; }
+    void parents_ranked(const Rarray<Solution*>& parents) override;
     double rank(const Solution& sol) const override;
     bool ranks_apart() const override { return _penalties.adaptive(); }
     bool restart_when_stuck(Rarray<Solution*>& parents, unsigned int limit) override;
 
-    const Penalty_Weights& weights() const { return _penalties.weights(); }
+    // The weights it prices at: the adaptive ones once the population has
+    // held a feasible plan; before that, no lower than the fixed ones, so that
+    // a short trial of a tight instance (every route full, say) is not lost
+    // to weights that start too low to split it.
+    Penalty_Weights weights() const;
     const Penalty_Control& penalties() const { return _penalties; }
 
     // What a repair multiplies every weight by.
@@ -46,6 +51,8 @@ private:
     // The best feasible fitness of the parents, and the generations since it last rose.
     double _best_feasible;
     unsigned int _since_better;
+    // A feasible offspring or parent has been seen.
+    bool _feasible_seen;
 };
 
 } // namespace Varlo

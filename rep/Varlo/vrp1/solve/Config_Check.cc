@@ -8,10 +8,11 @@ namespace Varlo {
 
 namespace {
 
-enum Section { general, selections, intra_operators, inter_operators, lan_configuration };
+enum Section { general, selections, intra_operators, inter_operators, lan_configuration, islands };
 
-const char* const kSections[] = {"General", "Selections", "Intra-Operators", "Inter-Operators",
-                                 "LAN-configuration"};
+const char* const kSections[] = {"General",         "Selections",        "Intra-Operators",
+                                 "Inter-Operators", "LAN-configuration", "Islands"};
+const int kSectionCount = 6;
 
 // The reader's own limit: its line buffer holds 199 characters.
 const std::size_t kLongestLine = 199;
@@ -57,7 +58,7 @@ std::string shown(const std::string& line) {
 }
 
 int section_named(const char* word, std::size_t length) {
-    for (int k = 0; k < 5; k++)
+    for (int k = 0; k < kSectionCount; k++)
         if (std::strlen(kSections[k]) == length && std::strncmp(word, kSections[k], length) == 0)
             return k;
     return -1;
@@ -72,9 +73,12 @@ bool number_at(const char* p) {
 
 // Why a line does not fit, or "" when it does. `counts` are the numbered
 // lines seen so far by section.
-std::string misfit(const std::string& line, int& section, int counts[5]) {
+std::string misfit(const std::string& line, int& section, int counts[kSectionCount]) {
     if (line.size() > kLongestLine)
         return "is longer than 199 characters";
+    // The reader would take the mark for part of a section name and miss it.
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return "starts with a byte-order mark (save the file without one)";
     const char* p = line.c_str();
     while (blank(*p))
         p++;
@@ -128,7 +132,7 @@ std::string misfit(const std::string& line, int& section, int counts[5]) {
 
 bool check_config_text(const std::string& text, const std::string& name, std::string& error) {
     int section = general;
-    int counts[5] = {0, 0, 0, 0, 0};
+    int counts[kSectionCount] = {0, 0, 0, 0, 0, 0};
     const std::vector<std::string> lines = lines_of(text);
     for (std::size_t k = 0; k < lines.size(); k++) {
         const std::string why = misfit(lines[k], section, counts);
