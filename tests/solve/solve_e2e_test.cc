@@ -60,6 +60,13 @@ protected:
             dir.copy_in(vrplib + f, f);
         dir.write("small.cfg", small_config(false));
         dir.write("sync.cfg", small_config(true));
+        // Adaptive weights and restarts: state of the island's own that a
+        // trial must not inherit from the one before.
+        dir.write("adaptive.cfg", "General\n1\n100000\n12\n12\n1\n0\n"
+                                  "Selections\n7 2\n8 15\n"
+                                  "Intra-Operators\n3 1.0\n6 1.0\n7 1.0 10\n9 0.5 0.2\n"
+                                  "Inter-Operators\n0 5 1 4 0 8 0\n"
+                                  "LAN-configuration\n1\n1\n1\n");
     }
 
     // vrp-solve with `args`, alone (processes 1) or under mpiexec.
@@ -410,7 +417,8 @@ TEST_F(SolveRun, TrialRerunsAloneFromItsCsvSeed) {
         int processes;
         const char* config;
     };
-    for (const Case& c : {Case{1, "small.cfg"}, Case{3, "sync.cfg"}}) {
+    for (const Case& c : {Case{1, "small.cfg"}, Case{3, "sync.cfg"}, Case{1, "adaptive.cfg"},
+                          Case{3, "adaptive.cfg"}}) {
         const std::string args = std::string("CMT01.vrp --config ") + c.config +
                                  " --generations 60 --best-known 1 --quiet --csv runs.csv";
         ASSERT_EQ(solve(args + " --trials 3 --seed 21", c.processes), 0) << dir.err();

@@ -125,6 +125,8 @@ std::ostream& operator<<(std::ostream& os, const Population& population) {
 
 std::istream& operator>>(std::istream& is, Population&) { return is; }
 
+void Population::begin_trial() { _policy->begin_trial(); }
+
 void Population::require_sizes() const {
     // An empty parent or offspring set cannot select: refuse to run rather
     // than draw from an empty table.

@@ -81,6 +81,8 @@ public:
     // of date.
     bool admit(const Solution& migrant);
 
+    // A trial starts with these parents: the policy forgets the trial before.
+    void begin_trial();
     void evaluate_parents();
     void evaluate_offsprings();
     void select_parents();

@@ -22,6 +22,10 @@ class Search_Policy {
 public:
     virtual ~Search_Policy() {}
 
+    // A trial starts: what the policy learnt in the one before (weights,
+    // restart count) is forgotten, so that a trial repeats from its seed alone.
+    virtual void begin_trial() = 0;
+
     // One configured intra operator over the offspring, priced as the policy prices.
     virtual void run(const Intra_Operator& op, Rarray<Solution*>& offspring) = 0;
     // After the intra operators: the offspring's results count toward the

@@ -162,6 +162,7 @@ void Solver::begin_trial_figures() {
 
 void Solver::begin_population(const Population& pop) {
     current_population = pop;
+    current_population.begin_trial();
     current_population.evaluate_parents();
 
     take_population_figures();

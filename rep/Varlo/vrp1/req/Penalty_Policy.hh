@@ -21,6 +21,7 @@ class Penalty_Policy : public Search_Policy {
 public:
     Penalty_Policy(const Problem& pbm, const Search_Settings& settings);
 
+    void begin_trial() override;
     void run(const Intra_Operator& op, Rarray<Solution*>& offspring) override;
     int after_search(const Rarray<Solution*>& offspring, std::vector<Solution*>& repaired) override;
     int repair_room() const override { return _repair_room; }
@@ -44,6 +45,7 @@ private:
     // ten times higher joins the others as well when that makes it feasible.
     bool repair(const Solution& sol, Solution& copy) const;
 
+    const Problem& _pbm;
     std::vector<const Intra_Operator*> _operators;
     const Adaptive_Penalties* _adaptive; // the configured operator 9, if any
     Penalty_Control _penalties;
@@ -51,7 +53,7 @@ private:
     // The best feasible fitness of the parents, and the generations since it last rose.
     double _best_feasible;
     unsigned int _since_better;
-    // A feasible offspring or parent has been seen.
+    // A feasible offspring or parent has been seen in this trial.
     bool _feasible_seen;
 };
 
