@@ -366,18 +366,20 @@ TEST(BiasedFitness, MigrantEntersThroughTheSurvivorRule) {
         Table table;
         int entered_in_place_of;
     };
+    const std::pair<int, int> none{-1, -1};
     const Case cases[] = {
-        {"a good migrant takes the worst parent's place", {{1, 2, 3, 4, 5, 1.5}}, 4},
+        {"a good migrant takes the worst parent's place", {{1, 2, 3, 4, 5, 1.5}, {}, -1, none}, 4},
         {"a clone of a parent is refused, however good", {{1, 2, 3, 4, 5, 0.5}, {}, -1, {5, 2}},
          -1},
         {"a clone of a parent of the other kind is not a clone",
          {{1, 2, 3, 4, 5, 0.5}, {2}, -1, {5, 2}}, 4},
-        {"the worst of all, without diversity, is refused", {{1, 2, 3, 4, 5, 9}}, -1},
+        {"the worst of all, without diversity, is refused", {{1, 2, 3, 4, 5, 9}, {}, -1, none},
+         -1},
         {"the worst fitness, but far from all: a parent goes instead",
-         {{1, 2, 3, 4, 5, 6, 7, 9}, {}, 7}, 6},
+         {{1, 2, 3, 4, 5, 6, 7, 9}, {}, 7, none}, 6},
         {"a parent clone goes before a worse parent", {{1, 2, 3, 4, 5, 2.5}, {}, -1, {1, 2}}, 2},
         {"an infeasible migrant among few infeasible: a feasible parent goes",
-         {{1, 2, 3, 4, 5, 6, 7, 0.5}, {6, 7}}, 5},
+         {{1, 2, 3, 4, 5, 6, 7, 0.5}, {6, 7}, -1, none}, 5},
     };
     for (const Case& c : cases) {
         Biased_Fitness b;
