@@ -180,3 +180,22 @@ const SetupCase setups[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RouteDecompositionSetup, testing::ValuesIn(setups));
 
 } // namespace
+
+// On metre coordinates (a square of 2,000 km) the searches price moves with
+// the instance's own excess weight: the improved plan is feasible, so the
+// trial's best feasible plan improves with it.
+TEST(RouteDecomposition, ImprovesTheFeasiblePlanOnMetreCoordinates) {
+    Problem pbm = Random_Instance{2000000, 50}.make(300, 11);
+    pbm.route_slots(300 / 6);
+    Route_Decomposition op;
+    std::vector<char> line{'8', ' ', '1', ' ', '3', '0', '0', ' ', '5', '\0'};
+    op.setup(line.data());
+    Solution sol(pbm);
+    random_plan(sol, 12);
+    ASSERT_TRUE(sol.feasible());
+    const double before = sol.figures().travel;
+    for (int k = 0; k < 3; k++)
+        op.improve(sol);
+    EXPECT_TRUE(sol.feasible());
+    EXPECT_LT(sol.figures().travel, before);
+}

@@ -10,7 +10,7 @@ namespace Varlo {
 void Penalty_Control::start(const Problem& pbm) {
     _results = _load_within = _time_within = 0;
     if (!adaptive()) {
-        _weights = Penalty_Weights();
+        _weights = fixed_weights(pbm);
         return;
     }
     const int n = pbm.nCustomers();

@@ -1,6 +1,7 @@
 #include "req/Problem.hh"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -125,7 +126,7 @@ unsigned long next_revision() {
 Problem::Problem()
     : _nCustomers(0), _capacity(0), _distance(nullptr), _service_time(0), _maxRouteTime(0.0),
       _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots),
-      _revision(next_revision()), _share_on_host(false) {}
+      _revision(next_revision()), _share_on_host(false), _depot_reach(-1.0) {}
 
 Problem::Problem(const Problem& pbm) : Problem() {
     *this = pbm;
@@ -146,7 +147,18 @@ void Problem::release() {
     delete[] _demand;
     _distance = nullptr;
     _demand = nullptr;
+    _depot_reach = -1.0;
     _revision = next_revision();
+}
+
+double Problem::depot_reach() const {
+    if (_depot_reach >= 0.0)
+        return _depot_reach;
+    double reach = 0.0;
+    for (int i = 1; i <= _nCustomers && _distance != nullptr; i++)
+        reach = std::max(reach, _distance[0][i]);
+    _depot_reach = reach;
+    return reach;
 }
 
 Problem& Problem::operator=(const Problem& pbm) {
@@ -158,6 +170,7 @@ Problem& Problem::operator=(const Problem& pbm) {
     _maxRouteTime = pbm._maxRouteTime;
     _service_time = pbm._service_time;
     _route_slots = pbm._route_slots;
+    _depot_reach = pbm._depot_reach;
     if (pbm._distance == nullptr)
         return *this;
     int points = _nCustomers + 1;
@@ -324,6 +337,8 @@ void Problem::build_part(const Problem& whole, const std::vector<int>& points) {
     QUORRA_CHECK("Varlo.req", !points.empty() && points[0] == 0 && &whole != this);
     const int n = static_cast<int>(points.size()) - 1;
     take_figures(n, whole._capacity, whole._maxRouteTime, whole._service_time, 0.0);
+    // A part's plans are priced as the whole's, so that what a part gains the whole gains.
+    _depot_reach = whole.depot_reach();
     _distance = obtain_matrix(n + 1);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; i++) {

@@ -30,6 +30,7 @@ private:
     std::vector<double> _x, _y;         // the points' coordinates, when built from them
     std::shared_ptr<Host_Block> _block; // the matrix's block when shared on the host
     bool _share_on_host;
+    mutable double _depot_reach; // the longest leg from the depot; below 0 until asked
 
     void genDistances(int* x, int* y);
     // Row table and block of a new matrix, private or shared as asked.
@@ -73,6 +74,11 @@ public:
     long long total_demand() const;
     // Whether the customers' demand can fit in route_slots() full vehicles.
     bool demand_fits_route_slots() const;
+
+    // The longest leg from the depot to a customer (service time included):
+    // what serving any one customer on a route of its own costs, at most, is
+    // twice this. A part made by build_part keeps its whole's.
+    double depot_reach() const;
 
     // Changes whenever the instance's data change (read, assignment), so that
     // a value computed from them can tell whether it is still current.

@@ -126,7 +126,7 @@ const Solution::Memo& Solution::evaluated() const {
         return _memo;
     _memo.figures = evaluate();
     _memo.tour.assign(_routes.get_first(), _routes.get_first() + _dimension);
-    _memo.fitness = fitness_of(_memo.figures, Penalty_Weights());
+    _memo.fitness = fitness_of(_memo.figures, fixed_weights(_pbm));
     _memo.revision = _pbm.revision();
     _memo.valid = true;
     return _memo;
