@@ -280,6 +280,8 @@ int run_trials(Solver& solver, unsigned int trials, uint32 generations, Progress
             solver.run(generations);
         const int signal = shared_stop_signal();
         if (g_rank == 0)
+            progress.end_trial(solver);
+        if (g_rank == 0)
             record.update(solver.feasible_best_global(),
                           trial_row(solver, progress, run, signal != 0), false);
         if (signal != 0)
