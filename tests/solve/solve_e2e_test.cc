@@ -244,6 +244,25 @@ TEST_F(SolveRun, SolFollowsEachIslandsImprovementsUnderMpiexec) {
     EXPECT_EQ(cost_of_plan(dir.out()), final_cost);
 }
 
+// Without an operator that changes a plan the offspring are copies of their
+// parents: the trial ends on its first plans and says so, alone and under
+// mpiexec; a search that moves says nothing of the kind.
+TEST_F(SolveRun, WarnsWhenATrialNeverImprovesItsFirstPlan) {
+    dir.write("still.cfg", "General\n1\n100000\n6\n6\n1\n0\nSelections\n1 2\n4 0\n"
+                           "Intra-Operators\nInter-Operators\n0 5 1 1 2 5 1\n"
+                           "LAN-configuration\n1\n0\n1\n");
+    const std::string warning = "warning: trial 1 ended without improving its first plan";
+    for (int processes : {1, 3}) {
+        SCOPED_TRACE(processes);
+        ASSERT_EQ(solve("CMT01.vrp --config still.cfg --generations 30 --seed 4", processes), 0)
+            << dir.err();
+        EXPECT_NE(dir.err().find(warning), std::string::npos) << dir.err();
+        ASSERT_EQ(solve("CMT01.vrp --config small.cfg --generations 30 --seed 4", processes), 0)
+            << dir.err();
+        EXPECT_EQ(dir.err().find("warning"), std::string::npos) << dir.err();
+    }
+}
+
 TEST_F(SolveRun, QuietRunWritesNoProgress) {
     ASSERT_EQ(solve("CMT01.vrp --config small.cfg --time-limit 0.3 --progress 0.05 --quiet"), 0)
         << dir.err();

@@ -4,7 +4,9 @@
 // lines, and everything found so far kept when a signal ends the run.
 #include <mpi.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -40,6 +42,8 @@ const int kStatusNoFeasiblePlan = 3;
 const int kStatusOutputLost = 4;
 
 int g_rank = 0;
+std::chrono::steady_clock::time_point g_started;
+const double kStartAllowance = 0.5; // seconds
 std::string g_config_name;
 
 // What the skeleton writes on standard output (a line break per random
@@ -152,6 +156,7 @@ struct Run_Setting {
     bool has_best_known = false;
     double best_known = 0.0;
     bool has_initial = false;
+    bool quiet = false;
 };
 
 // The row of the current trial as it stands, seeded from its own seed.
@@ -266,11 +271,40 @@ void run_from_initial(Solver& solver, const Solution& initial, uint32 generation
     solver.run(pop, generations);
 }
 
+// A trial whose best feasible plan is one of its first population's: the
+// search has not moved, which a user must hear of rather than read the
+// first plan as the answer.
+void warn_if_never_improved(const Solver& solver, const Run_Setting& run) {
+    const Feasible_Best& best = solver.feasible_best_trial();
+    if (run.quiet || !best.found() || best.generation() != 0)
+        return;
+    std::fprintf(stderr,
+                 "vrp-solve: warning: trial %u ended without improving its first plan (cost %s); "
+                 "a longer --time-limit or another --config may let the search move\n",
+                 solver.current_trial(),
+                 format_cost(plan_of(best.solution()).cost, run.integral).c_str());
+}
+
+// The first trial's limit: --time-limit less what start-up took beyond
+// kStartAllowance, so that a run whose reading and building take seconds
+// (100,000 customers) still ends within about the limit, while a small one
+// keeps its whole limit. Never below a tenth of it. Later trials have the
+// whole limit.
+double first_trial_limit(double limit) {
+    if (limit <= 0.0)
+        return limit;
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - g_started).count();
+    return std::max(0.1 * limit, limit - std::max(0.0, spent - kStartAllowance));
+}
+
 // Runs the trials one by one until all are done or a signal asks to stop;
 // returns that signal (0 when none). Each trial draws from its own seed.
-int run_trials(Solver& solver, unsigned int trials, uint32 generations, Progress& progress,
-               Run_Record& record, const Run_Setting& run, const Solution* initial) {
+int run_trials(Solver& solver, Run_Control& control, double limit, unsigned int trials,
+               uint32 generations, Progress& progress, Run_Record& record, const Run_Setting& run,
+               const Solution* initial) {
     for (unsigned int t = 1; t <= trials; t++) {
+        control.time_limit(t == 1 ? first_trial_limit(limit) : limit);
         const std::uint64_t seed = trial_seed(run.seed, t);
         solver.seed([seed](int rank) { seed_generators(process_seed(seed, rank)); });
         progress.begin_trial(t);
@@ -279,8 +313,10 @@ int run_trials(Solver& solver, unsigned int trials, uint32 generations, Progress
         else
             solver.run(generations);
         const int signal = shared_stop_signal();
-        if (g_rank == 0)
+        if (g_rank == 0) {
             progress.end_trial(solver);
+            warn_if_never_improved(solver, run);
+        }
         if (g_rank == 0)
             record.update(solver.feasible_best_global(),
                           trial_row(solver, progress, run, signal != 0), false);
@@ -312,8 +348,8 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Run_
         control.observer(&watch);
     solver.control(&control);
 
-    const int signal = run_trials(solver, options.trials, generations, progress, record, run,
-                                  initial);
+    const int signal = run_trials(solver, control, options.time_limit, options.trials,
+                                  generations, progress, record, run, initial);
     int status = 0;
     if (g_rank == 0) {
         if (signal != 0)
@@ -388,6 +424,8 @@ int main(int argc, char** argv) {
     // Storage that cannot be had is status 255 with message 7, never an abort.
     end_on_exhausted_memory();
     NetStream::init(argc, argv);
+    // The run's own start-up, after the launcher's and MPI's.
+    g_started = std::chrono::steady_clock::now();
     // From the start: a signal during start-up ends the first trial at once.
     install_signal_handlers();
     MPI_Comm_rank(MPI_COMM_WORLD, &g_rank);
@@ -439,6 +477,7 @@ int main(int argc, char** argv) {
 
     Solution initial(pbm);
     run.has_initial = !options.initial.empty();
+    run.quiet = options.quiet;
     std::string error;
     if (run.has_initial && !read_initial(options.initial, initial, error))
         fail(kStatusBadInput, error);
