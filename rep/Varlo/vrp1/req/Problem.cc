@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "Quorra/host_block.hh"
 #include "Quorra/memory.hh"
 
 #include "Quorra/check.hh"
@@ -82,22 +81,6 @@ void check_instance_size(int n) {
     require_memory(bytes);
 }
 
-double** obtain_matrix(int points) {
-    double** rows = obtain<double*>(static_cast<std::size_t>(points));
-    double* block =
-        obtain<double>(static_cast<std::size_t>(points) * static_cast<std::size_t>(points));
-    for (int i = 0; i < points; i++)
-        rows[i] = block + static_cast<std::size_t>(i) * static_cast<std::size_t>(points);
-    return rows;
-}
-
-void free_matrix(double** rows) {
-    if (rows == nullptr)
-        return;
-    delete[] rows[0];
-    delete[] rows;
-}
-
 std::string where(const char* file_name, int line) {
     return std::string(file_name ? file_name : "instance file") + ": line " + std::to_string(line) +
            ": ";
@@ -124,7 +107,7 @@ unsigned long next_revision() {
 } // namespace
 
 Problem::Problem()
-    : _nCustomers(0), _capacity(0), _distance(nullptr), _service_time(0), _maxRouteTime(0.0),
+    : _nCustomers(0), _capacity(0), _service_time(0), _maxRouteTime(0.0),
       _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots),
       _revision(next_revision()), _share_on_host(false), _depot_reach(-1.0) {}
 
@@ -137,15 +120,10 @@ Problem::~Problem() { release(); }
 
 // Every change of the data starts here.
 void Problem::release() {
-    if (_block != nullptr)
-        delete[] _distance; // the rows belong to the block
-    else
-        free_matrix(_distance);
-    _block.reset();
+    _distance.release();
     _x.clear();
     _y.clear();
     delete[] _demand;
-    _distance = nullptr;
     _demand = nullptr;
     _depot_reach = -1.0;
     _revision = next_revision();
@@ -155,8 +133,8 @@ double Problem::depot_reach() const {
     if (_depot_reach >= 0.0)
         return _depot_reach;
     double reach = 0.0;
-    for (int i = 1; i <= _nCustomers && _distance != nullptr; i++)
-        reach = std::max(reach, _distance[0][i]);
+    for (int i = 1; i <= _nCustomers && !_distance.empty(); i++)
+        reach = std::max(reach, _distance.at(0, i));
     _depot_reach = reach;
     return reach;
 }
@@ -171,7 +149,7 @@ Problem& Problem::operator=(const Problem& pbm) {
     _service_time = pbm._service_time;
     _route_slots = pbm._route_slots;
     _depot_reach = pbm._depot_reach;
-    if (pbm._distance == nullptr)
+    if (pbm._distance.empty())
         return *this;
     int points = _nCustomers + 1;
     _x = pbm._x;
@@ -179,17 +157,7 @@ Problem& Problem::operator=(const Problem& pbm) {
     _demand = obtain<int>(static_cast<std::size_t>(points));
     for (int i = 0; i < points; i++)
         _demand[i] = pbm.demand(i);
-    if (pbm._block != nullptr) {
-        _block = pbm._block;
-        _distance = obtain<double*>(static_cast<std::size_t>(points));
-        for (int i = 0; i < points; i++)
-            _distance[i] = pbm._distance[i];
-        return *this;
-    }
-    _distance = obtain_matrix(points);
-    for (int i = 0; i < points; i++)
-        for (int j = 0; j < points; j++)
-            _distance[i][j] = pbm.distance(i, j);
+    _distance.copy(pbm._distance);
     return *this;
 }
 
@@ -198,14 +166,14 @@ bool Problem::operator==(const Problem& pbm) const {
         _capacity != pbm._capacity || _service_time != pbm._service_time ||
         _route_slots != pbm._route_slots)
         return false;
-    if (_distance == nullptr || pbm._distance == nullptr)
-        return _distance == pbm._distance;
+    if (_distance.empty() || pbm._distance.empty())
+        return _distance.empty() && pbm._distance.empty();
     int points = _nCustomers + 1;
     for (int i = 0; i < points; i++) {
         if (_demand[i] != pbm._demand[i])
             return false;
         for (int j = 0; j < points; j++)
-            if (_distance[i][j] != pbm._distance[i][j])
+            if (_distance.at(i, j) != pbm._distance.at(i, j))
                 return false;
     }
     return true;
@@ -248,39 +216,23 @@ double Problem::rounded(double length, Rounding rounding) {
     return length;
 }
 
-void Problem::obtain_distances(int points) {
-    if (!_share_on_host) {
-        _distance = obtain_matrix(points);
-        return;
-    }
-    const std::size_t count = static_cast<std::size_t>(points) * static_cast<std::size_t>(points);
-    _block = Host_Block::obtain(count * sizeof(double));
-    double* block = static_cast<double*>(_block->data());
-    _distance = obtain<double*>(static_cast<std::size_t>(points));
-    for (int i = 0; i < points; i++)
-        _distance[i] = block + static_cast<std::size_t>(i) * static_cast<std::size_t>(points);
-}
-
-// A shared matrix is filled by the host's processes in turn, row by row.
 void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
                            Rounding rounding) {
     const int points = _nCustomers + 1;
     _x = x;
     _y = y;
-    const int first = _block != nullptr ? _block->rank() : 0;
-    const int step = _block != nullptr ? _block->size() : 1;
     // With small integer coordinates every square and every sum of two is an
     // exact double, which pow gives as well: a product is the same, faster.
     const bool exact = small_integers(x) && small_integers(y);
-    for (int i = first; i < points; i += step)
+    const double service = _service_time;
+    _distance.fill([&](int i, double* row) {
         for (int j = 0; j < points; j++) {
             const double dx = x[j] - x[i], dy = y[j] - y[i];
             const double d = exact ? std::sqrt(dx * dx + dy * dy)
                                    : std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
-            _distance[i][j] = rounded(d, rounding) + _service_time;
+            row[j] = rounded(d, rounding) + service;
         }
-    if (_block != nullptr)
-        _block->written();
+    });
 }
 
 void Problem::take_figures(int n, int capacity, double max_route_time, int service_time,
@@ -301,7 +253,7 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
     const int n = static_cast<int>(x.size()) - 1;
     check_instance_size(n);
     take_figures(n, capacity, max_route_time, service_time, best_cost);
-    obtain_distances(n + 1);
+    _distance.obtain(n + 1, _share_on_host);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
@@ -317,20 +269,18 @@ void Problem::build(const Leg_Length& length, const std::vector<double>& x,
     const int n = static_cast<int>(demand.size()) - 1;
     check_instance_size(n);
     take_figures(n, capacity, max_route_time, service_time, best_cost);
-    obtain_distances(n + 1);
+    _distance.obtain(n + 1, _share_on_host);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
         _demand[i] = demand[i];
     _x = x;
     _y = y;
-    const int first = _block != nullptr ? _block->rank() : 0;
-    const int step = _block != nullptr ? _block->size() : 1;
-    for (int i = first; i <= n; i += step)
+    const double service = _service_time;
+    _distance.fill([&](int i, double* row) {
         for (int j = 0; j <= n; j++)
-            _distance[i][j] = (i == j ? 0.0 : rounded(length(i, j), rounding)) + _service_time;
-    if (_block != nullptr)
-        _block->written();
+            row[j] = (i == j ? 0.0 : rounded(length(i, j), rounding)) + service;
+    });
 }
 
 void Problem::build_part(const Problem& whole, const std::vector<int>& points) {
@@ -339,13 +289,14 @@ void Problem::build_part(const Problem& whole, const std::vector<int>& points) {
     take_figures(n, whole._capacity, whole._maxRouteTime, whole._service_time, 0.0);
     // A part's plans are priced as the whole's, so that what a part gains the whole gains.
     _depot_reach = whole.depot_reach();
-    _distance = obtain_matrix(n + 1);
+    _distance.obtain(n + 1, false);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; i++) {
         _demand[i] = whole._demand[points[i]];
-        const double* row = whole._distance[points[i]];
+        const double* from = whole._distance.row(points[i]);
+        double* row = _distance.row(i);
         for (int j = 0; j <= n; j++)
-            _distance[i][j] = row[points[j]];
+            row[j] = from[points[j]];
     }
     if (whole.has_coordinates()) {
         _x.resize(static_cast<std::size_t>(n) + 1);
@@ -434,7 +385,7 @@ bool Problem::read(std::istream& is, const char* file_name, std::string& error) 
 
     if (ok) {
         take_figures(n, capacity, max_route_time, service_time, best_cost);
-        obtain_distances(points);
+        _distance.obtain(points, _share_on_host);
         _demand = demand;
         genDistances(x, y);
     } else {
@@ -462,12 +413,12 @@ std::ostream& operator<<(std::ostream& os, const Problem& pbm) {
     os << "  Max Time for any route: " << pbm._maxRouteTime << "\n";
     os << "  Distances: "
        << "\n";
-    if (pbm._distance == nullptr)
+    if (pbm._distance.empty())
         return os;
     int points = pbm._nCustomers + 1;
     for (int i = 0; i < points; i++) {
         for (int j = 0; j < points; j++)
-            os << " " << pbm._distance[i][j];
+            os << " " << pbm._distance.at(i, j);
         os << "\n";
     }
     os << "\n"

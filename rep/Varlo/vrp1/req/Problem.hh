@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Quorra/Quorra.hh"
-
-class Host_Block;
+#include "req/Distance_Table.hh"
 
 namespace Varlo {
 
@@ -20,21 +19,18 @@ class Problem {
 private:
     int _nCustomers;
     int _capacity;
-    double** _distance; // n+1 row pointers into one block of (n+1)^2 values
+    Distance_Table _distance; // n+1 rows of n+1 values
     int _service_time;
     double _maxRouteTime;
     double _best_cost;
     int* _demand;
     int _route_slots;
     unsigned long _revision;
-    std::vector<double> _x, _y;         // the points' coordinates, when built from them
-    std::shared_ptr<Host_Block> _block; // the matrix's block when shared on the host
+    std::vector<double> _x, _y; // the points' coordinates, when built from them
     bool _share_on_host;
     mutable double _depot_reach; // the longest leg from the depot; below 0 until asked
 
     void genDistances(int* x, int* y);
-    // Row table and block of a new matrix, private or shared as asked.
-    void obtain_distances(int points);
     void release();
     // A new instance's figures, the old data released; matrix and demands follow.
     void take_figures(int n, int capacity, double max_route_time, int service_time,
@@ -55,7 +51,7 @@ public:
     int nCustomers() const { return _nCustomers; }
     int capacity() const { return _capacity; }
     double maxRouteTime() const { return _maxRouteTime; }
-    double distance(int i, int j) const { return _distance[i][j]; }
+    double distance(int i, int j) const { return _distance.at(i, j); }
     int demand(int i) const { return _demand[i]; }
     int service_time() const { return _service_time; }
     double best_cost() const { return _best_cost; }
@@ -91,7 +87,7 @@ public:
     // them at once (or MPI_Finalize does). The values are those of a private
     // matrix. Copies share the block.
     void share_on_host(bool on) { _share_on_host = on; }
-    bool shared_on_host() const { return _block != nullptr; }
+    bool shared_on_host() const { return _distance.shared_on_host(); }
 
     // The points' coordinates, kept when the instance came from coordinates
     // (point 0 the depot); x(i) and y(i) only while has_coordinates().
@@ -100,7 +96,7 @@ public:
     double y(int i) const { return _y[i]; }
 
     // Raw views for the evaluation loop: row i of the matrix, and the demands.
-    const double* distance_row(int i) const { return _distance[i]; }
+    const double* distance_row(int i) const { return _distance.row(i); }
     const int* demands() const { return _demand; }
 
     // Reads an instance. On a malformed file returns false, leaves this
