@@ -7,6 +7,7 @@
 
 #include "Quorra/random.hh"
 #include "req/Route_Cost.hh"
+#include "req/Savings.hh"
 #include "req/Tour_Routes.hh"
 
 namespace Varlo {
@@ -52,7 +53,7 @@ void Solution::initialize() {
     if (_pbm.nCustomers() >= kConstructedFrom && _pbm.has_coordinates()) {
         for (unsigned int i = 0; i < _dimension; i++)
             _routes[i] = static_cast<int>(i) + 1;
-        sweep();
+        savings_plan(*this);
         return;
     }
     randomize();
