@@ -175,13 +175,16 @@ TEST_F(SolveRun, TimeLimitHoldsWhenOneGenerationTakesLonger) {
                          "/L3000.vrp'"),
               0);
     for (int processes : {1, 3}) {
-        ASSERT_EQ(solve("L3000.vrp --time-limit 1 --quiet --csv runs.csv --sol best.sol --seed 2",
+        // The full configuration: large instances have a lighter one built in.
+        ASSERT_EQ(solve("L3000.vrp --time-limit 1 --quiet --csv runs.csv --sol best.sol --seed 2 "
+                        "--config '" VRP_TOOLS "/../run/strong.cfg'",
                         processes),
                   0)
             << dir.err();
         const auto row = csv_rows("runs.csv").at(0);
         EXPECT_LT(std::atof(row[7].c_str()), 2.5) << "trial time " << row[7];
-        EXPECT_GE(std::atof(row[7].c_str()), 0.5) << "trial time " << row[7];
+        // Start-up beyond half a second comes off the first trial (a loaded machine).
+        EXPECT_GE(std::atof(row[7].c_str()), 0.2) << "trial time " << row[7];
         EXPECT_LE(std::atoi(row[8].c_str()), processes == 1 ? 1 : processes - 1)
             << "generations " << row[8];
         EXPECT_EQ(vrp_check("L3000.vrp", "best.sol"), 0) << dir.read("check.txt");

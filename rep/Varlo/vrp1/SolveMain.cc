@@ -110,7 +110,11 @@ void warn_if_no_plan_can_be_feasible(const Problem& pbm) {
                      pbm.total_demand(), pbm.route_slots(), pbm.capacity());
 }
 
-std::string read_config_text(const Solve_Options& options) {
+std::string read_config_text(const Solve_Options& options, int customers) {
+    if (options.config.empty() && large_config_fits(customers)) {
+        g_config_name = std::string("built-in configuration (") + large_config_name() + ")";
+        return large_config_text();
+    }
     if (options.config.empty()) {
         g_config_name = std::string("built-in configuration (") + default_config_name() + ")";
         return default_config_text();
@@ -467,7 +471,7 @@ int main(int argc, char** argv) {
     pbm.best_cost(-infinity());
 
     set_fatal_handler(config_refused);
-    std::istringstream config(read_config_text(options));
+    std::istringstream config(read_config_text(options, pbm.nCustomers()));
     Operator_Pool pool(pbm);
     SetUpParams cfg(pool);
     config >> cfg;

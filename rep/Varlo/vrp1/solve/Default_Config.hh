@@ -9,6 +9,16 @@ const char* default_config_text();
 // That file's name within the repository.
 const char* default_config_name();
 
+// The configuration for large instances (run/large.cfg, taken at build
+// time): four plans per island, each generation improving a region of about
+// 300 customers of each, so that a generation at 20,000 customers takes a
+// tenth of a second where the full configuration's takes many. The built-in
+// choice from kLargeConfigFrom customers on.
+const char* large_config_text();
+const char* large_config_name();
+const int kLargeConfigFrom = 3000;
+bool large_config_fits(int customers);
+
 } // namespace Varlo
 
 #endif
