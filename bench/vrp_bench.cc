@@ -20,7 +20,7 @@
 #include "mutation_reference.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Seq.hh"
 // The straightforward versions the tests also compare against.

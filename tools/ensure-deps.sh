@@ -39,6 +39,17 @@ vrp_ensure_deps() {
     vrp_ensure_tool_deps
 }
 
+# Only for the tests of the Python package (python/): Debian's pytest, and
+# what an offline 'pip install ./python' builds with; numpy for its array tests.
+vrp_ensure_python_deps() {
+    missing=""
+    command -v pytest-3 >/dev/null 2>&1 || missing="$missing python3-pytest"
+    for module in setuptools wheel pip numpy; do
+        /usr/bin/python3 -c "import $module" >/dev/null 2>&1 || missing="$missing python3-$module"
+    done
+    [ -z "$missing" ] || vrp_install "${missing# }" "the tests of the Python package"
+}
+
 # The plotting tools (plot-progress, plot-convergence) draw with gnuplot:
 # installed as root when it is missing. Elsewhere the build and the tests
 # still run (the PNG tests are skipped) and the tools name the package.
@@ -105,4 +116,23 @@ vrp_ensure_fuzz_deps() {
         echo "error: clang cannot link a libFuzzer binary" >&2
         exit 1
     }
+}
+
+# run.sh's share: what building vrp-solve, running it under mpiexec and
+# checking its plan (tools/vrp-check, Python) need; no test or plot packages.
+vrp_missing_run_packages() {
+    missing=""
+    command -v mpiexec >/dev/null 2>&1 && command -v mpicxx >/dev/null 2>&1 ||
+        missing="$missing mpich libmpich-dev"
+    command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+    command -v g++ >/dev/null 2>&1 || missing="$missing g++"
+    command -v make >/dev/null 2>&1 || missing="$missing make"
+    command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+    [ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
+    echo "$missing"
+}
+
+vrp_ensure_run_deps() {
+    missing=$(vrp_missing_run_packages)
+    [ -z "$missing" ] || vrp_install "${missing# }" "building and running vrp-solve"
 }

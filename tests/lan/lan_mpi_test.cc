@@ -13,6 +13,15 @@
 #include "Varlo.hh"
 #include "pro/Island_Link.hh"
 #include "pro/Ring.hh"
+#include "req/Penalty_Policy.hh"
+
+namespace {
+
+// The island's weights, as its routing policy prices plans.
+const Varlo::Penalty_Weights& weights_of(const Varlo::Population& pop) {
+    return dynamic_cast<const Varlo::Penalty_Policy&>(pop.policy()).weights();
+}
+} // namespace
 
 using namespace Varlo;
 
@@ -348,6 +357,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, MigrationReplacement,
                          [](const ::testing::TestParamInfo<ReplacementCase>& info) {
                              return info.param.name;
                          });
+
+// With adaptive weights an island ranks its parents by its own weights, but
+// what leaves it is judged by the fitness itself: island 1 holds one
+// infeasible plan that its weights rank first and feasible copies of a plan
+// that the fitness itself ranks first, and sends its best. The successor
+// must receive the feasible plan. Needs a ring of two islands at least.
+TEST(MigrationEmigrants, LeaveByTheFitnessItselfWhateverTheIslandsWeights) {
+    NetStream& stream = g_solver->netstream();
+    const int pid = g_solver->pid();
+    const int nb_proc = stream.pnumber();
+    if (nb_proc < 3)
+        GTEST_SKIP() << "one island sends to itself";
+    const int receiver = ring_successor(1, nb_proc);
+    Island_Link link(stream);
+    MPI_Barrier(MPI_COMM_WORLD);
+    Operator_Pool pool(*g_problem);
+    SetUpParams setup(pool);
+    std::istringstream cfg("General\n1\n10\n4\n2\n1\n0\n"
+                           "Selections\n1 2\n4 0\n"
+                           "Intra-Operators\n1 0.2\n9 0 0.3\n"
+                           "Inter-Operators\n0 1 1 4 0 5 0\n"
+                           "LAN-configuration\n1\n0\n1\n");
+    cfg >> setup;
+    Solution feasible(*g_problem), infeasible(*g_problem);
+    if (pid == 1) {
+        Population pop(*g_problem, setup);
+        pop.initialize();
+        const Penalty_Weights w = weights_of(pop);
+        // The best feasible of many random tours, and an infeasible one that
+        // the island's weights rank above it and the fitness itself below.
+        bool have_feasible = false, have_infeasible = false;
+        Solution probe(*g_problem);
+        for (int k = 0; k < 20000; k++) {
+            probe.randomize();
+            if (probe.feasible() && (!have_feasible || probe.fitness() > feasible.fitness())) {
+                feasible = probe;
+                have_feasible = true;
+            }
+        }
+        for (int k = 0; k < 20000 && !have_infeasible; k++) {
+            probe.randomize();
+            if (!probe.feasible() && probe.fitness(w) > feasible.fitness(w) &&
+                probe.fitness() < feasible.fitness()) {
+                infeasible = probe;
+                have_infeasible = true;
+            }
+        }
+        EXPECT_TRUE(have_feasible && have_infeasible);
+        pop.solution(0) = infeasible;
+        for (int i = 1; i < pop.parents().size(); i++)
+            pop.solution(i) = feasible;
+        pop.evaluate_parents();
+        pop.interchange(1, link.channel());
+        MPI_Send(&feasible.pos(0), feasible.dimension(), MPI_INT, receiver, 7, MPI_COMM_WORLD);
+        link.pool().complete();
+    }
+    if (pid == receiver) {
+        MPI_Recv(&feasible.pos(0), feasible.dimension(), MPI_INT, 1, 7, MPI_COMM_WORLD,
+                 MPI_STATUS_IGNORE);
+        stream << set_source(1);
+        while (!link.channel().migrant_whole(feasible.dimension())) {
+        }
+        Solution arrived(*g_problem);
+        link.channel().receive_migrant(arrived);
+        bool same = true;
+        for (unsigned int k = 0; k < feasible.dimension(); k++)
+            same = same && arrived.pos(k) == feasible.pos(k);
+        EXPECT_TRUE(same) << "the island's weights chose the emigrant";
+    }
+    MPI_Barrier(MPI_COMM_WORLD);
+}
 
 } // namespace
 

@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Quorra/random.hh"
+#include "biased_reference.hh"
 #include "pro/Biased_Fitness.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
+#include "req/Penalty_Policy.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -138,6 +141,43 @@ TEST(BiasedFitness, SurvivorsShareThePlacesBetweenTheKinds) {
 
 namespace {
 
+void load(Biased_Fitness& b, const pro_test::Biased_Table& t) {
+    const int n = t.size();
+    b.reset(n, t.direction);
+    for (int i = 0; i < n; i++) {
+        b.member(i, t.fitness[i], t.feasible[i]);
+        for (int j = 0; j < i; j++)
+            b.distance(i, j, t.distance[i][j]);
+    }
+}
+
+} // namespace
+
+// Random tables of both kinds, with ties and clones (across the kinds too),
+// big enough that kClosest and kElite both bite, against the plain reference.
+TEST(BiasedFitness, ValuesAndSurvivorsOfRandomTablesAreThoseOfThePlainReference) {
+    std::mt19937 gen(29);
+    for (int trial = 0; trial < 400; trial++) {
+        const int n = 1 + static_cast<int>(gen() % 16);
+        const pro_test::Biased_Table t = pro_test::random_biased_table(gen, n);
+        Biased_Fitness b;
+        load(b, t);
+        b.compute();
+        const std::vector<double> expected = t.biased(std::vector<bool>(n, true),
+                                                      Biased_Fitness::kClosest, Biased_Fitness::kElite);
+        for (int i = 0; i < n; i++)
+            ASSERT_NEAR(b.value(i), expected[i], 1e-12) << "trial " << trial << " member " << i;
+        const int keep = 1 + static_cast<int>(gen() % n);
+        std::vector<int> order;
+        load(b, t);
+        b.survivors(keep, order);
+        ASSERT_EQ(order, t.survivors(keep, Biased_Fitness::kClosest, Biased_Fitness::kElite))
+            << "trial " << trial << ", " << n << " members, keep " << keep;
+    }
+}
+
+namespace {
+
 // Two customers 100 from the depot and 1 apart, demand 6 each, capacity 10:
 // one route (201.005 plus twice the load weight) is cheaper below a weight
 // of 99.5. The instance's own weight, 100.005 / 6, joins them; ten times it
@@ -165,7 +205,8 @@ struct Island {
 TEST(Repair, InfeasibleOffspringSearchedWithStricterWeightsJoinWhenFeasible) {
     Island island("7 1.0\n9 1.0 0.3\n");
     Population pop(island.pbm, *island.setup);
-    EXPECT_DOUBLE_EQ(pop.weights().load, island.pbm.distance(0, 2) / 6);
+    const auto& policy = dynamic_cast<const Penalty_Policy&>(pop.policy());
+    EXPECT_DOUBLE_EQ(policy.weights().load, island.pbm.distance(0, 2) / 6);
     testing::internal::CaptureStdout();
     pop.initialize();
     testing::internal::GetCapturedStdout();

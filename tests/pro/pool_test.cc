@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pro/Operator_Pool.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro_fixtures.hh"
 
 using namespace Varlo;

@@ -12,10 +12,19 @@
 #include "Quorra/netstream.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/Population.hh"
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro/SetUpParams.hh"
 #include "pro_fixtures.hh"
 #include "req/Solution.hh"
+#include "req/Penalty_Policy.hh"
+
+namespace {
+
+// The island's weights, as its routing policy prices plans.
+const Varlo::Penalty_Weights& weights_of(const Varlo::Population& pop) {
+    return dynamic_cast<const Varlo::Penalty_Policy&>(pop.policy()).weights();
+}
+} // namespace
 
 using namespace Varlo;
 
@@ -204,6 +213,73 @@ TEST_F(PopulationTest, EvolvesWithEverySelectionAndIntraOperator) {
             }
         }
     }
+}
+
+// Repair with the adaptive weights (operator 9, probability 1): only an
+// infeasible offspring is searched again, and only a copy that ends
+// feasible joins the candidates. Without a searching operator no copy can.
+TEST_F(PopulationTest, RepairTakesOnlyInfeasibleOffspringAndKeepsOnlyFeasibleCopies) {
+    const struct {
+        const char* intra;
+        bool searches;
+    } cases[] = {{"0 1\n1 0.5\n7 1\n9 1 0.3\n", true}, {"0 1\n1 0.5\n9 1 0.3\n", false}};
+    for (const auto& c : cases) {
+        Config config;
+        config.select_parents = 7;
+        config.parameter_parents = 2;
+        config.select_offsprings = 8;
+        config.intra_lines = c.intra;
+        Engine e(config);
+        Population pop(pro_test::tiny_problem(), e.setup);
+        pop.initialize();
+        int repaired = 0, feasible_offspring = 0, infeasible_offspring = 0;
+        for (int g = 0; g < 30; g++) {
+            pop.evolution();
+            int infeasible = 0;
+            for (int i = 0; i < pop.offsprings().size(); i++)
+                infeasible += pop.offsprings()[i]->feasible() ? 0 : 1;
+            infeasible_offspring += infeasible;
+            feasible_offspring += pop.offsprings().size() - infeasible;
+            ASSERT_LE(pop.repaired(), infeasible) << c.intra << " generation " << g;
+            for (int k = 0; k < pop.repaired(); k++)
+                ASSERT_TRUE(pop.candidates()[pop.offsprings().size() + k]->feasible())
+                    << c.intra << " generation " << g << " copy " << k;
+            repaired += pop.repaired();
+        }
+        EXPECT_GT(feasible_offspring, 0) << c.intra;
+        EXPECT_GT(infeasible_offspring, 0) << c.intra;
+        if (c.searches)
+            EXPECT_GT(repaired, 0) << c.intra;
+        else
+            EXPECT_EQ(repaired, 0) << c.intra;
+    }
+}
+
+// With adaptive weights the selections rank the parents by the island's
+// weights, which price an infeasible plan otherwise than the fixed ones.
+TEST_F(PopulationTest, ParentsTableIsPricedWithTheIslandsWeights) {
+    Config config;
+    config.select_parents = 7;
+    config.parameter_parents = 2;
+    config.select_offsprings = 8;
+    config.intra_lines = "0 1\n1 0.5\n9 0 0.3\n";
+    Engine e(config);
+    Population pop(pro_test::tiny_problem(), e.setup);
+    pop.initialize();
+    ASSERT_NE(weights_of(pop), Penalty_Weights());
+    bool differs = false;
+    for (int g = 0; g <= 10; g++) {
+        if (g > 0)
+            pop.evolution();
+        const Rarray<individual>& t = pop.fitness_values();
+        ASSERT_EQ(t.size(), pop.parents().size());
+        for (int i = 0; i < t.size(); i++) {
+            const Solution& s = *pop.parents()[t[i].index];
+            ASSERT_EQ(t[i].fitness, s.fitness(weights_of(pop))) << "generation " << g << " entry " << i;
+            differs = differs || s.fitness(weights_of(pop)) != s.fitness();
+        }
+    }
+    EXPECT_TRUE(differs) << "no infeasible parent: the weights were never seen";
 }
 
 TEST_F(PopulationTest, InterchangeWithoutInterOperatorsRestoresTheTable) {

@@ -1,13 +1,16 @@
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro_fixtures.hh"
+#include "biased_reference.hh"
 #include "rank_reference.hh"
 #include "req/Solution.hh"
 
@@ -450,4 +453,134 @@ TEST(SelectionNames, PrintedNamesByNumber) {
     std::ostringstream unknown;
     unknown << Selection(9, maximize);
     EXPECT_EQ(unknown.str(), "");
+}
+
+namespace {
+
+// Random tours of the six-customer instance, some over the capacity, some
+// drawn twice (clones), split over the two arrays a table designates.
+class BiasedSelectionTest : public ::testing::Test {
+protected:
+    static constexpr int kPlans = 24;
+    std::vector<Solution*> owned;
+    Rarray<Solution*> first{kPlans / 2};
+    Rarray<Solution*> second{kPlans / 2};
+
+    void SetUp() override {
+        random_seed(29);
+        for (int i = 0; i < kPlans; i++) {
+            owned.push_back(new Solution(pro_test::tiny_problem()));
+            owned.back()->randomize();
+            (i < kPlans / 2 ? first[i] : second[i - kPlans / 2]) = owned.back();
+        }
+    }
+    void TearDown() override {
+        for (Solution* s : owned)
+            delete s;
+    }
+
+    // n entries designating random plans (with repeats), and the same as the
+    // reference sees them.
+    Rarray<individual> table(std::mt19937& gen, int n, pro_test::Biased_Table& ref) const {
+        Rarray<individual> t(n);
+        ref = pro_test::Biased_Table();
+        ref.direction = maximize;
+        for (int i = 0; i < n; i++) {
+            const int k = static_cast<int>(gen() % kPlans);
+            t[i] = individual{k, owned[k]->fitness()};
+            ref.fitness.push_back(t[i].fitness);
+            ref.feasible.push_back(owned[k]->feasible());
+        }
+        ref.distance.assign(n, std::vector<double>(n, 0.0));
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < i; j++)
+                ref.distance[i][j] = ref.distance[j][i] =
+                    owned[t[i].index]->distance(*owned[t[j].index]);
+        return t;
+    }
+};
+
+} // namespace
+
+TEST_F(BiasedSelectionTest, PlansOfBothKinds) {
+    int feasible = 0;
+    for (const Solution* s : owned)
+        feasible += s->feasible() ? 1 : 0;
+    ASSERT_GT(feasible, 2);
+    ASSERT_LT(feasible, kPlans - 2);
+}
+
+// Each round draws a position; the first drawn of the lowest biased fitness
+// wins (of the highest where the worst is asked for), ties to the earlier
+// draw. Tables of two plans of different kinds tie at 0 every time.
+TEST_F(BiasedSelectionTest, TournamentKeepsTheFirstDrawnOfTheBestBiasedFitness) {
+    std::mt19937 gen(7);
+    Selection_Biased_Tournament sel(maximize);
+    for (int trial = 0; trial < 300; trial++) {
+        const int n = 2 + static_cast<int>(gen() % 11);
+        pro_test::Biased_Table ref;
+        Rarray<individual> t = table(gen, n, ref);
+        sel.prepare(t, first, second, false);
+        const std::vector<double> value =
+            ref.biased(std::vector<bool>(n, true), Biased_Fitness::kClosest, Biased_Fitness::kElite);
+        for (const bool worst : {false, true})
+            for (unsigned int size = 1; size <= 4; size++) {
+                const unsigned int seed = 100 * trial + size;
+                int chosen = -1;
+                for (int r : draws(seed, static_cast<int>(size), n - 1))
+                    if (chosen < 0 || (worst ? value[r] > value[chosen] : value[r] < value[chosen]))
+                        chosen = r;
+                std::srand(seed);
+                const Solution& got = sel.select_one(first, second, t, size, worst);
+                ASSERT_EQ(&got, owned[t[chosen].index])
+                    << "trial " << trial << ", size " << size << (worst ? ", worst" : ", best");
+            }
+    }
+}
+
+TEST_F(BiasedSelectionTest, TiedTournamentKeepsTheFirstDrawn) {
+    const int feasible = static_cast<int>(
+        std::find_if(owned.begin(), owned.end(), [](Solution* s) { return s->feasible(); }) -
+        owned.begin());
+    const int infeasible = static_cast<int>(
+        std::find_if(owned.begin(), owned.end(), [](Solution* s) { return !s->feasible(); }) -
+        owned.begin());
+    Rarray<individual> t(2);
+    t[0] = individual{feasible, owned[feasible]->fitness()};
+    t[1] = individual{infeasible, owned[infeasible]->fitness()};
+    Selection_Biased_Tournament sel(maximize);
+    sel.prepare(t, first, second, false);
+    for (unsigned int seed = 1; seed <= 20; seed++)
+        for (const bool worst : {false, true}) {
+            const int drawn = draws(seed, 2, 1)[0];
+            std::srand(seed);
+            EXPECT_EQ(&sel.select_one(first, second, t, 2, worst), owned[t[drawn].index])
+                << "seed " << seed;
+        }
+}
+
+// The table comes back with the survivors of both kinds first, best fitness
+// first, then the others in the order they left.
+TEST_F(BiasedSelectionTest, SurvivorsOrderTheTableAsThePlainReferenceKeepsThem) {
+    std::mt19937 gen(8);
+    Selection_Survivors sel(maximize);
+    for (int trial = 0; trial < 300; trial++) {
+        const int n = 1 + static_cast<int>(gen() % 16);
+        pro_test::Biased_Table ref;
+        Rarray<individual> t = table(gen, n, ref);
+        const std::vector<individual> before(t.get_first(), t.get_first() + n);
+        const int keep = 1 + static_cast<int>(gen() % n);
+        sel.keep(static_cast<unsigned int>(keep));
+        sel.prepare(t, first, second, false);
+        const std::vector<int> order =
+            ref.survivors(keep, Biased_Fitness::kClosest, Biased_Fitness::kElite);
+        std::string got_s, want_s;
+        for (int i = 0; i < n; i++) {
+            got_s += std::to_string(t[i].index) + " ";
+            want_s += std::to_string(before[order[i]].index) + "/" + std::to_string(order[i]) + " ";
+        }
+        for (int i = 0; i < n; i++)
+            ASSERT_EQ(t[i].index, before[order[i]].index) << got_s << "\n" << want_s << "\n"
+                << "trial " << trial << ", " << n << " entries, keep " << keep << ", place " << i;
+    }
 }

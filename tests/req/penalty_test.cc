@@ -119,6 +119,27 @@ TEST(PenaltyControl, StartsFromTheInstanceAndKeepsFixedWeightsWithoutTarget) {
     EXPECT_EQ(fixed.weights(), Penalty_Weights());
 }
 
+// The starting load weight is the longest leg over the largest demand,
+// held between kLowest and 1000: a far customer of demand 1 does not start
+// the search at a weight that makes every excess a wall.
+TEST(PenaltyControl, StartingLoadWeightIsHeldWithinItsBounds) {
+    const struct {
+        const char* instance;
+        double load; // 0: the longest leg over 6
+    } cases[] = {
+        {"2 10 1000000 0 0\n0 0\n100 0 6\n100 1 6\n", 0.0},
+        {"2 10 1000000 0 0\n0 0\n5000 0 1\n5000 1 1\n", 1000.0},
+        {"2 100 1000000 0 0\n0 0\n1 0 50\n1 1 50\n", Penalty_Control::kLowest},
+    };
+    for (const auto& c : cases) {
+        auto pbm = problem_from(c.instance);
+        Penalty_Control control(0.3);
+        control.start(*pbm);
+        const double longest = std::max(pbm->distance(0, 1), pbm->distance(0, 2));
+        EXPECT_DOUBLE_EQ(control.weights().load, c.load > 0 ? c.load : longest / 6.0) << c.instance;
+    }
+}
+
 // Windows of 100 results with a scripted share within each limit: below the
 // target less 0.05 the weight grows by 1.2, above the target plus 0.05 it
 // shrinks by 0.85, in between it stays; load and time apart.
@@ -189,7 +210,7 @@ TEST(AdaptivePenalties, ReadsProbabilityAndTargetOrRefusesThem) {
         }
         op->setup(&line[0]);
         EXPECT_DOUBLE_EQ(op->chance(), c.probability);
-        EXPECT_DOUBLE_EQ(op->penalty_target(), c.target);
+        EXPECT_DOUBLE_EQ(dynamic_cast<Adaptive_Penalties&>(*op).penalty_target(), c.target);
     }
 }
 

@@ -88,6 +88,25 @@ TEST(RouteDecomposition, WorsePartIsNotMerged) {
               kept);
 }
 
+// A part that comes back as it went (or its routes turned round) keeps the
+// fitness: the merge takes it, as the search takes a move that costs nothing.
+TEST(RouteDecomposition, PartOfEqualFitnessIsMerged) {
+    const Problem pbm = random_problem(120, 5);
+    Solution sol(pbm);
+    random_plan(sol, 5);
+    const std::vector<int> slots = Route_Decomposition::group_of(sol, 1, 30);
+    const std::vector<int> points = Route_Decomposition::points_of(sol, slots);
+    Problem part_pbm;
+    part_pbm.build_part(pbm, points);
+    part_pbm.route_slots(static_cast<int>(slots.size()));
+    Solution part(part_pbm);
+    Route_Decomposition::part_plan(sol, slots, part);
+    const std::vector<int> before(sol.routes().get_first(), sol.routes().get_first() + sol.dimension());
+    EXPECT_TRUE(Route_Decomposition::merge(sol, slots, points, part));
+    EXPECT_EQ(std::vector<int>(sol.routes().get_first(), sol.routes().get_first() + sol.dimension()),
+              before);
+}
+
 // Eight routes, one to each eighth of the circle around the depot: a group
 // starting at the third by angle holds it and the next, whatever the slots.
 TEST(RouteDecomposition, GroupFollowsTheAngleRoundTheDepot) {

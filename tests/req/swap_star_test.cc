@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "req/Local_Search.hh"
 #include "req/Route_Cost.hh"
+#include "req/Solution.hh"
+#include "req/Tour_Routes.hh"
 #include "req/search/Swap_Star.hh"
 #include "req_support.hh"
 
@@ -128,6 +131,62 @@ TEST(SwapStar, BestExchangeEqualsTheBruteForceBest) {
             << text_of(new_one) << "/ " << text_of(new_two);
         if (HasFailure())
             return;
+    }
+}
+
+// The routes of a tour, in slot order.
+std::vector<Route> routes_of(const Varlo::Solution& sol) {
+    const int n = sol.pbm().nCustomers();
+    std::vector<Route> routes(1);
+    for (int v : tour_of(sol)) {
+        if (v <= n)
+            routes.back().push_back(v);
+        else
+            routes.emplace_back();
+    }
+    return routes;
+}
+
+Sector sector_of(const Problem& pbm, const Route& r) {
+    std::vector<double> angles;
+    for (int v : r) {
+        const double a = std::atan2(pbm.y(v) - pbm.y(0), pbm.x(v) - pbm.x(0));
+        angles.push_back(a < 0 ? a + 2 * std::acos(-1.0) : a);
+    }
+    return Sector::covering(angles.data(), static_cast<int>(angles.size()));
+}
+
+// Plans of many routes, searched with short neighbour lists so that SWAP*
+// has work the other moves leave: at the end no two routes whose sectors
+// (as they are now, not as they were when the search began) overlap offer
+// an exchange that gains.
+TEST(SwapStar, DescentEndsWithNoGainBetweenTheRoutesSectorsAsTheyEnd) {
+    std::mt19937 gen(23);
+    Varlo::Local_Search search;
+    std::string line = "7 1 3 1";
+    line.push_back('\0');
+    search.setup(&line[0]);
+    ASSERT_TRUE(search.swap_star());
+    Swap_Star op;
+    for (int trial = 0; trial < 60; trial++) {
+        const int n = 30 + static_cast<int>(gen() % 30);
+        auto pbm = random_problem(gen, n);
+        pbm->route_slots(n / 3);
+        Varlo::Solution sol(*pbm);
+        random_seed(trial);
+        shuffle(sol);
+        search.improve(sol);
+        const std::vector<Route> routes = routes_of(sol);
+        for (std::size_t a = 0; a < routes.size(); a++)
+            for (std::size_t b = a + 1; b < routes.size(); b++) {
+                if (routes[a].empty() || routes[b].empty() ||
+                    !sector_of(*pbm, routes[a]).overlaps(sector_of(*pbm, routes[b])))
+                    continue;
+                const Priced_Route one(*pbm, routes[a]), two(*pbm, routes[b]);
+                ASSERT_GE(op.best(*pbm, Route_Cost(*pbm), one.view(), two.view()).change,
+                          -Varlo::kImprovement)
+                    << "trial " << trial << ": " << text_of(routes[a]) << "/ " << text_of(routes[b]);
+            }
     }
 }
 

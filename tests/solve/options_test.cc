@@ -89,6 +89,10 @@ std::vector<Good> good_cases() {
         {"ProgressAndQuiet",
          {"a.vrp", "--progress", "0.5", "--quiet"},
          [](const Solve_Options& o) { return o.progress == 0.5 && o.quiet; }},
+        // A flag given twice means the same thing twice.
+        {"QuietTwice",
+         {"a.vrp", "--quiet", "--quiet"},
+         [](const Solve_Options& o) { return o.quiet; }},
     };
 }
 
@@ -116,10 +120,18 @@ std::vector<Bad> bad_cases() {
     return {
         {"NoInstance", {}, "INSTANCE"},
         {"EmptyInstance", {""}, "INSTANCE"},
-        {"TwoInstances", {"a.vrp", "b.vrp"}, "b.vrp"},
-        {"UnknownOption", {"a.vrp", "--fast"}, "--fast"},
+        {"TwoInstances", {"a.vrp", "b.vrp"}, "one instance per run: 'b.vrp' is a second one"},
+        {"UnknownOption", {"a.vrp", "--fast"}, "unknown option '--fast'"},
         {"MissingValue", {"a.vrp", "--seed"}, "--seed"},
-        {"OptionTwice", {"a.vrp", "--trials", "1", "--trials", "2"}, "--trials"},
+        // Which of two values was meant cannot be known.
+        {"OptionTwice", {"a.vrp", "--trials", "1", "--trials", "2"},
+         "--trials is given 2 times; give it once"},
+        {"SameValueTwice", {"a.vrp", "--time-limit", "1", "--time-limit", "1"},
+         "--time-limit is given 2 times"},
+        {"FileOptionThrice", {"--sol", "a", "a.vrp", "--sol=b", "--sol", "c"},
+         "--sol is given 3 times"},
+        {"ConfigTwice", {"a.vrp", "--config", "a.cfg", "--config", "b.cfg"},
+         "--config is given 2 times"},
         {"NegativeSeed", {"a.vrp", "--seed", "-1"}, "--seed: '-1'"},
         {"SeedBeyond64Bits", {"a.vrp", "--seed", "18446744073709551616"}, "--seed"},
         {"SeedWithText", {"a.vrp", "--seed", "12x"}, "--seed: '12x'"},

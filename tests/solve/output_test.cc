@@ -135,27 +135,33 @@ TEST(TrialTable, HeaderAndRowsOnDiskAsWritten) {
         row.time_found = 2.3456;
         row.trial_time = 10.0;
         row.generations = 123456;
+        row.end = Varlo::Trial_End::time_limit;
         ASSERT_TRUE(table.write(row));
         Varlo::Trial_Table::Row none;
         none.trial = 2;
         none.seed = 7;
         none.trial_time = 1.5;
         none.generations = 10;
+        none.end = Varlo::Trial_End::generations;
         ASSERT_TRUE(table.write(none));
         // Still open: the rows must already be in the file.
         EXPECT_EQ(read_file(tmpl),
                   std::string(Varlo::Trial_Table::header()) +
                       "\n1,18446744073709551615,524.611,5,+0.117,812,2.346,10.000,123456,"
-                      "finished\n2,7,,,,,,1.500,10,finished\n");
+                      "finished,time_limit\n2,7,,,,,,1.500,10,finished,generations\n");
         // A trial's row is replaced, not repeated: here the second trial is
         // seen while it runs, then at its end.
         none.interrupted = true;
+        none.end = Varlo::Trial_End::running;
         ASSERT_TRUE(table.write(none));
-        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")), "\n2,7,,,,,,1.500,10,interrupted\n");
+        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")),
+                  "\n2,7,,,,,,1.500,10,interrupted,running\n");
         none.interrupted = false;
         none.generations = 11;
+        none.end = Varlo::Trial_End::stagnation;
         ASSERT_TRUE(table.write(none));
-        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")), "\n2,7,,,,,,1.500,11,finished\n");
+        EXPECT_EQ(read_file(tmpl).substr(read_file(tmpl).rfind("\n2,")),
+                  "\n2,7,,,,,,1.500,11,finished,stagnation\n");
     }
     std::remove(tmpl);
     EXPECT_FALSE(Varlo::Trial_Table().open("/nonexistent-dir/x.csv", false));
@@ -171,6 +177,27 @@ TEST(Seeds, TrialOneRunsFromTheRunSeedLaterTrialsFromTheirOwn) {
     EXPECT_EQ(seen.size(), 4u * 49u);
     // Not the run seed shifted: trial 2 of seed S is not trial 1 of seed S + 1.
     EXPECT_NE(Varlo::trial_seed(5, 2), 6u);
+}
+
+// Recorded seeds: a trial of an old run repeats as `--seed <its seed>`
+// only while these stay. Two seeds K apart (the trial multiplier) must not
+// give shifted streams: trial t + 1 of S is not trial t of S + K.
+TEST(Seeds, TrialSeedsAreTheRecordedOnesAndNotShiftedCopies) {
+    const struct {
+        std::uint64_t run;
+        unsigned int trial;
+        std::uint64_t seed;
+    } recorded[] = {{1, 2, 0x9fed0a0d33b6242eull},
+                    {1, 3, 0xc656510d9f3a805full},
+                    {5, 2, 0x76b8404c27ff798aull},
+                    {12345, 7, 0xba12922f8f9d3f5aull},
+                    {18446744073709551615ull, 2, 0xa3300de2fc7fadfcull}};
+    for (const auto& r : recorded)
+        EXPECT_EQ(Varlo::trial_seed(r.run, r.trial), r.seed) << r.run << " trial " << r.trial;
+    const std::uint64_t k = 0xD1B54A32D192ED03ull;
+    for (std::uint64_t run : {1ull, 77ull})
+        for (unsigned int t = 2; t <= 10; t++)
+            EXPECT_NE(Varlo::trial_seed(run, t + 1), Varlo::trial_seed(run + k, t));
 }
 
 TEST(Seeds, SplitmixReferenceValueAndDistinctProcessSeeds) {

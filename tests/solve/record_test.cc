@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +65,59 @@ protected:
         std::ofstream(path(name)) << text;
     }
 };
+
+// The system calls the atomic write makes that decide what survives a
+// crash, recorded while `recording` is set: this binary's fsync and rename
+// stand in front of the C library's.
+namespace {
+bool recording = false;
+std::vector<std::string> calls;
+
+std::string path_of(int fd) {
+    char link[64], target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    return n < 0 ? "?" : std::string(target, static_cast<std::size_t>(n));
+}
+} // namespace
+
+extern "C" int fsync(int fd) {
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fsync"));
+    if (recording)
+        calls.push_back("fsync " + path_of(fd));
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    using Real = int (*)(const char*, const char*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "rename"));
+    if (recording)
+        calls.push_back(std::string("rename ") + from + " " + to);
+    return real(from, to);
+}
+
+// Flushed, renamed, and the rename flushed with its directory, in that
+// order; the temporary name carries the pid, so that two runs writing one
+// file never share it.
+TEST_F(Scratch, AtomicWriteFlushesTheFileRenamesItAndFlushesTheDirectory) {
+    char real_dir[PATH_MAX];
+    ASSERT_NE(realpath(dir.c_str(), real_dir), nullptr);
+    const std::string target = std::string(real_dir) + "/plan.sol";
+    std::string error;
+    calls.clear();
+    recording = true;
+    const bool written = Varlo::write_file_atomically(target, "Route #1: 1\n", error);
+    recording = false;
+    ASSERT_TRUE(written) << error;
+    ASSERT_EQ(calls.size(), 3u) << testing::PrintToString(calls);
+    const std::string temporary_prefix = target + ".tmp." + std::to_string(getpid()) + ".";
+    ASSERT_EQ(calls[0].rfind("fsync " + temporary_prefix, 0), 0u) << calls[0];
+    const std::string temporary = calls[0].substr(6);
+    EXPECT_EQ(calls[1], "rename " + temporary + " " + target);
+    EXPECT_EQ(calls[2], std::string("fsync ") + real_dir);
+    EXPECT_EQ(read_file(target), "Route #1: 1\n");
+}
 
 TEST_F(Scratch, AtomicWriteReplacesTheFileWhole) {
     put("plan.sol", "old\n");
@@ -303,7 +358,7 @@ TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
     record.update(best, row(1, true, 70, 0.5), true);
     const Varlo::Plan plan = Varlo::plan_of(best.solution());
     EXPECT_EQ(read_file(path("best.sol")), Varlo::sol_text(plan, false));
-    EXPECT_NE(read_file(path("runs.csv")).find("\n1,0,70,0,,0,0.500,0.000,0,finished\n"),
+    EXPECT_NE(read_file(path("runs.csv")).find("\n1,0,70,0,,0,0.500,0.000,0,finished,running\n"),
               std::string::npos)
         << read_file(path("runs.csv"));
     EXPECT_EQ(read_file(path("run.json")), record.json_text(best));
@@ -322,6 +377,42 @@ TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
     EXPECT_FALSE(unwritable.open(error));
     EXPECT_NE(error.find("gone/best.sol: cannot write the solution file"), std::string::npos)
         << error;
+}
+
+// Between stops and the end, a better plan waits for the interval to pass
+// before the files are rewritten; a trial still running is marked so.
+TEST_F(Scratch, RunRecordRewritesAtMostOncePerIntervalAndMarksTheRunningTrial) {
+    Varlo::Instance_Info info;
+    Problem pbm;
+    std::string error;
+    ASSERT_TRUE(Varlo::load_instance(std::string(VRP_TEST_DATA) + "/vrplib/halves.vrp",
+                                     Problem::Rounding::none, pbm, info, error));
+    Varlo::Run_Record::Settings files;
+    files.sol = path("best.sol");
+    files.json = path("run.json");
+    files.json_settings = "\"seed\": 3";
+    files.interval = 600.0;
+    Varlo::Run_Record record(files);
+    ASSERT_TRUE(record.open(error)) << error;
+    Solution first(pbm), second(pbm);
+    std::swap(second.pos(0), second.pos(1));
+    Feasible_Best best(pbm);
+    best.offer(first, 1.0, 1, 3, 0.0f, 0, maximize);
+    Varlo::Trial_Table::Row running = row(1, true, 70, 0.5);
+    running.interrupted = true;
+    record.update(best, running, false); // the first look is due
+    const std::string first_text = Varlo::sol_text(Varlo::plan_of(first), false);
+    ASSERT_EQ(read_file(path("best.sol")), first_text);
+    EXPECT_NE(read_file(path("run.json")).find("\"status\": \"interrupted\""), std::string::npos)
+        << read_file(path("run.json"));
+    best.offer(second, 2.0, 1, 4, 0.0f, 0, maximize);
+    record.update(best, running, false);
+    EXPECT_EQ(read_file(path("best.sol")), first_text) << "rewritten within the interval";
+    running.interrupted = false;
+    record.update(best, running, true);
+    EXPECT_EQ(read_file(path("best.sol")), Varlo::sol_text(Varlo::plan_of(second), false));
+    EXPECT_NE(read_file(path("run.json")).find("\"status\": \"finished\""), std::string::npos);
+    EXPECT_EQ(read_file(path("run.json")).find("interrupted"), std::string::npos);
 }
 
 // A file that cannot be saved (here its name taken by a directory after the

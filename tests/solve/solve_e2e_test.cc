@@ -97,11 +97,12 @@ protected:
         EXPECT_FALSE(lines.empty());
         if (!lines.empty()) {
             EXPECT_EQ(lines[0], "trial,seed,best_feasible_cost,routes,gap_percent,"
-                                "generation_found,time_found_s,trial_time_s,generations,status");
+                                "generation_found,time_found_s,trial_time_s,generations,status,"
+                                "end_reason");
         }
         for (std::size_t i = 1; i < lines.size(); i++) {
             rows.push_back(fields_of(lines[i]));
-            EXPECT_EQ(rows.back().size(), 10u) << lines[i];
+            EXPECT_EQ(rows.back().size(), 11u) << lines[i];
         }
         return rows;
     }
@@ -279,7 +280,7 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
                                         3, "TERM", 2);
     // Every process ends with 143; MPICH's launcher, once it has passed a
     // signal on, records 0 for a random subset of the processes and reports
-    // 0 when that subset is all of them (README).
+    // 0 when that subset is all of them (docs/vrp-solve.md).
     EXPECT_TRUE(status == 143 || status == 0) << status;
     ASSERT_NE(dir.err().find("stopped by signal 15"), std::string::npos) << dir.err();
     // The finished trials with their plans, then the one the signal cut short.
@@ -290,6 +291,7 @@ TEST_F(SolveRun, SigtermKeepsTheFinishedTrialsAndAValidSolution) {
         EXPECT_EQ(rows[i][0], std::to_string(i + 1));
         const bool last = i + 1 == rows.size();
         EXPECT_EQ(rows[i][9], last ? "interrupted" : "finished");
+        EXPECT_EQ(rows[i][10], last ? "signal" : "time_limit");
         if (!last) {
             EXPECT_FALSE(rows[i][2].empty());
         }
@@ -328,7 +330,9 @@ TEST_F(SolveRun, SigintAloneEndsWith130) {
                                         "--best-known 1",
                                         1, "INT", 1);
     ASSERT_EQ(status, 130) << dir.err();
-    EXPECT_GE(csv_rows("runs.csv").size(), 1u);
+    const auto rows = csv_rows("runs.csv");
+    ASSERT_GE(rows.size(), 1u);
+    EXPECT_EQ(rows.back()[10], "signal");
     EXPECT_EQ(vrp_check("CMT01.vrp", "best.sol"), 0) << dir.read("check.txt");
 }
 
@@ -391,12 +395,21 @@ const Refusal refusals[] = {
     {"UnknownOption", "CMT01.vrp --fast", "--fast"},
     {"MissingInstance", "nothing.vrp", "nothing.vrp: cannot read the instance"},
     {"BrokenInstance", "small.cfg", "small.cfg: line 1"},
-    {"MissingConfig", "CMT01.vrp --config none.cfg", "none.cfg: cannot read"},
+    {"MissingConfig", "CMT01.vrp --config none.cfg", "none.cfg: cannot read the configuration (no such file)"},
+    {"ConfigIsADirectory", "CMT01.vrp --config .", ".: cannot read the configuration (it is a directory)"},
+    {"ConfigIsAnInstance", "CMT01.vrp --config CMT01.vrp",
+     "CMT01.vrp: not a configuration file: line 1 'NAME : CMT1' is not a section name"},
+    {"ConfigIsTheProgramsInstance", "CMT01.vrp --config tiny.txt",
+     "tiny.txt: not a configuration file: line 1 '"},
+    {"ConfigWithASurplusValue", "CMT01.vrp --config seventh.cfg",
+     "seventh.cfg: not a configuration file: line 8 '5' is a seventh General value"},
     {"ConfigRefused", "CMT01.vrp --config zero.cfg", "zero.cfg: "},
+    {"OptionTwice", "CMT01.vrp --generations 3", "--generations is given 2 times; give it once"},
+    {"SecondInstance", "CMT01.vrp halves.vrp", "one instance per run: 'halves.vrp'"},
     {"UnwritableCsv", "CMT01.vrp --csv /nonexistent/runs.csv", "/nonexistent/runs.csv"},
     {"UnwritableSol", "CMT01.vrp --sol /nonexistent/best.sol", "/nonexistent/best.sol"},
     {"RoundingTheProgramsFormat", "tiny.txt --round nint", "--round nint needs a VRPLIB file"},
-    {"InitialMissing", "CMT01.vrp --initial none.sol", "none.sol: cannot read the initial plan"},
+    {"InitialMissing", "CMT01.vrp --initial none.sol", "none.sol: cannot read the initial plan (no such file)"},
     {"InitialPartial", "CMT01.vrp --initial partial.sol", "partial.sol: customer 1 is in no route"},
     {"InitialDuplicated", "CMT01.vrp --initial twice.sol",
      "twice.sol: line 6: customer 1 is visited twice (routes 3 and 6)"},
@@ -414,6 +427,7 @@ TEST_P(SolveRefusal, OneLineAndStatusTwo) {
     std::string zero = small_config(false);
     zero.replace(zero.find("\n12\n12\n"), 7, "\n0\n12\n"); // population size 0
     dir.write("zero.cfg", zero);
+    dir.write("seventh.cfg", "General\n1\n2\n3\n4\n1\n0\n5\n");
     const std::string best = dir.read("CMT01.sol");
     dir.write("partial.sol", best.substr(0, best.find("Route #2")));
     dir.write("twice.sol", best.substr(0, best.find("Cost")) + "Route #6: 1\n");
@@ -462,6 +476,8 @@ TEST_F(SolveRun, SigkillOfEveryProcessLeavesAPlanThatChecks) {
         const auto rows = csv_rows("runs.csv");
         ASSERT_FALSE(rows.empty()) << "run " << tag;
         EXPECT_EQ(rows.back()[9], "interrupted") << "run " << tag;
+        // Saved while it ran: it had not ended.
+        EXPECT_EQ(rows.back()[10], "running") << "run " << tag;
     }
 }
 
@@ -527,6 +543,58 @@ TEST_F(SolveRun, StagnationEndsTheTrial) {
     EXPECT_EQ(csv_rows("runs.csv").at(0)[9], "finished");
 }
 
+// Why each trial ended, in the table, the document and the summary, for
+// every rule that ends one; a signal's is in the signal tests above. Under
+// the launcher, islands end by themselves at their count and their clock.
+struct Ending {
+    const char* name;
+    const char* args;
+    const char* reason;  // the table's and the document's
+    const char* summary; // the summary's words
+};
+
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+const Ending endings[] = {
+    {"GenerationCount", "CMT01.vrp --config small.cfg --generations 25 --best-known 1",
+     "generations", "ended: generation count (25); "},
+    {"TimeLimit", "CMT01.vrp --config small.cfg --time-limit 0.3 --best-known 1", "time_limit",
+     "ended: time limit (0.3 s); "},
+    {"Stagnation",
+     "CMT01.vrp --config small.cfg --stagnation 10 --generations 4000000000 --best-known 1",
+     "stagnation", "ended: stagnation (10 generations without a better feasible plan); "},
+    {"BestKnownReached", "halves.vrp --config small.cfg --generations 4000000000 --time-limit 60",
+     "best_known", "ended: best known cost reached; "},
+};
+
+class SolveEnding : public SolveRun, public testing::WithParamInterface<Ending> {};
+
+TEST_P(SolveEnding, NamedInTheTableTheDocumentAndTheSummary) {
+    const Ending& e = GetParam();
+    for (int processes : {1, 3}) {
+        ASSERT_EQ(solve(std::string(e.args) + " --trials 2 --csv runs.csv --json run.json "
+                                              "--progress 100",
+                        processes),
+                  0)
+            << dir.err();
+        const auto rows = csv_rows("runs.csv");
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& row : rows)
+            EXPECT_EQ(row[10], e.reason) << processes << " processes, trial " << row[0];
+        const std::string doc = dir.read("run.json");
+        EXPECT_NE(doc.find("\"end_reason\": \"" + std::string(e.reason) + "\""), std::string::npos)
+            << doc;
+        const std::string err = dir.err();
+        for (const char* trial : {"vrp-solve: trial 1 ", "vrp-solve: trial 2 "})
+            EXPECT_NE(err.find(trial + std::string(e.summary)), std::string::npos)
+                << processes << " processes: " << err;
+        EXPECT_NE(err.find("vrp-solve: trials ended: 2 "), std::string::npos) << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SolveEnding, testing::ValuesIn(endings),
+                         [](const testing::TestParamInfo<Ending>& i) { return i.param.name; });
+
 // The summary's statistics and the --json document agree with the table.
 TEST_F(SolveRun, StatisticsAndJsonDocumentOverTheTrials) {
     ASSERT_EQ(solve("CMT01.vrp --config small.cfg --generations 30 --trials 4 --seed 9 "
@@ -552,6 +620,14 @@ routes = ["Route #%d: %s" % (k + 1, " ".join(map(str, r)))
           for k, r in enumerate(doc["best"]["routes"])]
 assert open("best.sol").read().split("\n")[:-2] == routes, routes
 assert doc["best"]["cost"] == min(costs)
+assert doc["config"] == "small.cfg" and doc["config_built_in"] is False, doc["config"]
+assert [t["end_reason"] for t in doc["trials_run"]] == [r[10] for r in rows]
+# Each trial's improvements: found later, cheaper, ending at the trial's cost.
+for t in doc["trials_run"]:
+    h = t["history"]
+    assert h and h[-1]["cost"] == t["cost"] and h[-1]["generation"] == t["generation_found"], t
+    assert all(a["time_s"] <= b["time_s"] and a["cost"] > b["cost"] and
+               a["generation"] <= b["generation"] for a, b in zip(h, h[1:])), h
 )");
     EXPECT_EQ(RunDir::sh("cd '" + dir.dir() + "' && python3 check.py > check.txt 2>&1"), 0)
         << dir.read("check.txt");
@@ -560,6 +636,19 @@ assert doc["best"]["cost"] == min(costs)
         << dir.err();
     EXPECT_NE(dir.err().find("vrp-solve: 2 trials, 2 feasible: best "), std::string::npos)
         << dir.err();
+    // The built-in configuration is named as such, under the launcher too.
+    ASSERT_EQ(solve("CMT01.vrp --generations 40 --best-known 1 --quiet --json run.json", 3), 0)
+        << dir.err();
+    dir.write("builtin.py", R"(import json
+doc = json.load(open("run.json"))
+assert doc["config_built_in"] is True and doc["config"].endswith(".cfg"), doc["config"]
+assert doc["processes"] == 3, doc
+# Islands report plans found at their own times: still a staircase.
+h = doc["trials_run"][0]["history"]
+assert h and all(a["time_s"] <= b["time_s"] and a["cost"] > b["cost"] for a, b in zip(h, h[1:])), h
+)");
+    EXPECT_EQ(RunDir::sh("cd '" + dir.dir() + "' && python3 builtin.py > check.txt 2>&1"), 0)
+        << dir.read("check.txt");
 }
 
 // Standard output is the answer: a full one is an error, the file is kept.

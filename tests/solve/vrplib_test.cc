@@ -288,12 +288,12 @@ void PrintTo(const Bad_Sol& b, std::ostream* os) { *os << b.name; }
 
 const Bad_Sol bad_sols[] = {
     {"CustomerOutOfRange", "Route #1: 1 5 4\nRoute #2: 2 7\nRoute #3: 3 6\n",
-     "line 2: customer '7' is not in 1..6"},
+     "line 2: customer 7 is not in the instance (1..6)"},
     {"CustomerTwice", "Route #1: 1 5 4\nRoute #2: 2 1\nRoute #3: 3 6\n",
-     "line 2: customer 1 appears twice"},
+     "line 2: customer 1 is visited twice (routes 1 and 2)"},
     {"CustomerMissing", "Route #1: 1 5 4\nRoute #2: 2\n", "customer 3 is in no route"},
-    {"NoRoute", "Cost 40.446308\n", "holds no route"},
-    {"NotANumber", "Route #1: 1 5 x4\n", "line 1: customer 'x4'"},
+    {"NoRoute", "Cost 40.446308\n", "customer 1 is in no route"},
+    {"NotANumber", "Route #1: 1 5 x4\n", "line 1: 'x4' is not a customer number"},
     {"NoColon", "Route 1 5 4\n", "line 1: expected 'Route #k: customers'"},
     {"OverCapacity", "Route #1: 1 5 4 2\nRoute #2: 3 6\n", "route #1 carries 12"},
     {"OverTheRouteTime", "Route #1: 1 4 2\nRoute #2: 3 6\nRoute #3: 5\n", "route #1 takes 31.0"},

@@ -83,6 +83,57 @@ TEST_F(RunControl, TrialMustEndOnRequestTimeOrTarget) {
     EXPECT_TRUE(Run_Control().trial_must_end(0.0f, none, maximize));
 }
 
+// The reason a trial must end: a signal before the clock, the clock before
+// the target, the target before stagnation.
+TEST_F(RunControl, EndReasonNamesTheFirstRuleThatHolds) {
+    using Varlo::Trial_End;
+    Setting setting("CMT01.txt", Config());
+    Feasible_Best none(setting.pbm), good(setting.pbm);
+    good.offer(Solution(setting.pbm), 100.0, 1, 5, 0.0f, 0, maximize);
+    Run_Control control;
+    EXPECT_EQ(control.end_reason(1e9f, good, 1000000, maximize), Trial_End::running);
+    control.stagnation(10);
+    EXPECT_EQ(control.end_reason(0.0f, good, 14, maximize), Trial_End::running);
+    EXPECT_EQ(control.end_reason(0.0f, good, 15, maximize), Trial_End::stagnation);
+    EXPECT_EQ(control.end_reason(0.0f, none, 10, maximize), Trial_End::stagnation);
+    control.feasible_target(100.0);
+    EXPECT_EQ(control.end_reason(0.0f, good, 15, maximize), Trial_End::best_known);
+    control.time_limit(1.0);
+    EXPECT_EQ(control.end_reason(1.0e6f, good, 15, maximize), Trial_End::time_limit);
+    Run_Control::request_stop(2);
+    EXPECT_EQ(control.end_reason(1.0e6f, good, 15, maximize), Trial_End::signal);
+    EXPECT_STREQ(Varlo::trial_end_name(Trial_End::best_known), "best_known");
+    EXPECT_STREQ(Varlo::trial_end_name(Trial_End::time_limit), "time_limit");
+}
+
+// A solver notes the rule it ended a trial on, and forgets it when the
+// next trial starts; a trial that runs to its generation count notes none.
+TEST_F(RunControl, SolverNotesWhyItCutATrialShort) {
+    using Varlo::Trial_End;
+    Setting setting("CMT06.txt", long_trial());
+    Solver_Seq solver(setting.pbm, *setting.params);
+    Run_Control control;
+    solver.control(&control);
+    control.stagnation(5);
+    solver.run(4000000000u);
+    EXPECT_EQ(control.ended(), Trial_End::stagnation);
+    control.stagnation(0);
+    control.feasible_target(0.0);
+    solver.run(4000000000u);
+    EXPECT_EQ(control.ended(), Trial_End::best_known);
+    Run_Control fresh;
+    solver.control(&fresh);
+    fresh.time_limit(0.05);
+    solver.run(4000000000u);
+    EXPECT_EQ(fresh.ended(), Trial_End::time_limit);
+    fresh.time_limit(0.0);
+    solver.run(3);
+    EXPECT_EQ(fresh.ended(), Trial_End::running);
+    Run_Control::request_stop(15);
+    solver.run(4000000000u);
+    EXPECT_EQ(fresh.ended(), Trial_End::signal);
+}
+
 // The control reads no random numbers: a run with one draws as a run without.
 TEST_F(RunControl, ControlledRunDrawsAsAnUncontrolledOne) {
     Config c;

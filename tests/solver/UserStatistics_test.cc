@@ -53,10 +53,10 @@ TEST_F(UserStatisticsTable, WithoutRowsIsSixLines) {
 TEST_F(UserStatisticsTable, RowsInRecordingOrderInTheDefaultNumberFormat) {
     BookkeepingSolver solver(setting.pbm, *setting.params);
     place(solver, 1, 10, 9999970.0);
-    solver.userstatistics().update(solver);
+    solver.userstatistics().update(solver.pbm(), solver.trial_figures());
     place(solver, 2, 10, 9999000.0);
     solver.time_spent_trial(1234.5f);
-    solver.userstatistics().update(solver);
+    solver.userstatistics().update(solver.pbm(), solver.trial_figures());
     EXPECT_EQ(text(solver.userstatistics()),
               head + "\n1\t9.99997e+06\t\t9.99e+06\t\t\t4\t\t\t1.5e+06\t\t2e+06" +
                   "\n2\t9.999e+06\t\t9.99e+06\t\t\t4\t\t\t1.5e+06\t\t1234.5" + foot);
@@ -71,19 +71,19 @@ TEST_F(UserStatisticsTable, RowsWrittenAsRecordedMakeThePrintedTable) {
     UserStatistics::write_header(live);
     stats.write_rows_as_recorded(&live);
     place(solver, 1, 10, 9999970.0);
-    stats.update(solver);
+    stats.update(solver.pbm(), solver.trial_figures());
     EXPECT_EQ(live.str(), head + "\n1\t9.99997e+06\t\t9.99e+06\t\t\t4\t\t\t1.5e+06\t\t2e+06");
     place(solver, 2, 5, 9999000.0);
-    stats.update(solver); // in the middle of a trial: nothing recorded, nothing written
+    stats.update(solver.pbm(), solver.trial_figures()); // in the middle of a trial: nothing recorded, nothing written
     place(solver, 2, 10, 9999000.0);
-    stats.update(solver);
+    stats.update(solver.pbm(), solver.trial_figures());
     UserStatistics::write_footer(live);
     EXPECT_EQ(live.str(), text(stats));
 
     stats.write_rows_as_recorded(nullptr);
     const std::string before = live.str();
     place(solver, 3, 10, 9999000.0);
-    stats.update(solver);
+    stats.update(solver.pbm(), solver.trial_figures());
     EXPECT_EQ(stats.size(), 3);
     EXPECT_EQ(live.str(), before);
 }
@@ -109,7 +109,7 @@ TEST_F(UserStatisticsTable, RecordsOnlyWhenATrialHasJustEnded) {
     for (const RecordCase& c : cases) {
         BookkeepingSolver solver(setting.pbm, *setting.params, c.pid);
         place(solver, 1, c.iteration, c.best, c.end_trial);
-        solver.userstatistics().update(solver);
+        solver.userstatistics().update(solver.pbm(), solver.trial_figures());
         EXPECT_EQ(solver.userstatistics().size(), c.records ? 1 : 0) << c.what;
     }
 }
@@ -118,7 +118,7 @@ TEST_F(UserStatisticsTable, CopiesAreIndependentOfTheirSource) {
     BookkeepingSolver solver(setting.pbm, *setting.params);
     place(solver, 1, 10, 9999000.0);
     UserStatistics& source = solver.userstatistics();
-    source.update(solver);
+    source.update(solver.pbm(), solver.trial_figures());
     UserStatistics copy;
     copy = source;
     const std::string before = text(source);

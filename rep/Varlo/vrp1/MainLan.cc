@@ -19,6 +19,7 @@
 #include "driver/ResultsFile.hh"
 #include "driver/RunFiles.hh"
 #include "pro/Hosts.hh"
+#include "pro/Mpi_Checked.hh"
 
 using namespace Varlo;
 
@@ -123,9 +124,9 @@ int main(int argc, char** argv) {
     // A lone process has no islands to coordinate: it runs the trials itself.
     NetStream::init(argc, argv);
     int processes = 1;
-    MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    MPI_CHECKED(MPI_Comm_size(MPI_COMM_WORLD, &processes));
     int rank = 0;
-    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    MPI_CHECKED(MPI_Comm_rank(MPI_COMM_WORLD, &rank));
     if (rank == 0)
         warn_if_demand_exceeds_slots(pbm);
     memory_shared_by(processes_on_this_host(MPI_COMM_WORLD));

@@ -24,8 +24,11 @@
 #include "Quorra/memory.hh"
 #include "Quorra/netstream.hh"
 #include "Varlo.hh"
+#include "pro/Mpi_Checked.hh"
 #include "pro/Run_Control.hh"
+#include "solve/Config_Check.hh"
 #include "solve/Default_Config.hh"
+#include "solve/Input_File.hh"
 #include "solve/Instance.hh"
 #include "solve/Options.hh"
 #include "solve/Plan.hh"
@@ -56,7 +59,7 @@ protected:
 
 int processes_in_run() {
     int processes = 1;
-    MPI_Comm_size(MPI_COMM_WORLD, &processes);
+    MPI_CHECKED(MPI_Comm_size(MPI_COMM_WORLD, &processes));
     return processes;
 }
 
@@ -74,7 +77,8 @@ int processes_in_run() {
 // them leave MPI together: an exit without it lets the launcher report a
 // status of its own.
 void config_refused(const char*, const char* operation, const char* condition) {
-    fail(kStatusBadInput, g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
+    fail(kStatusBadInput,
+         g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
 }
 
 void on_stop_signal(int signal) { Run_Control::request_stop(signal); }
@@ -110,6 +114,8 @@ void warn_if_no_plan_can_be_feasible(const Problem& pbm) {
                      pbm.total_demand(), pbm.route_slots(), pbm.capacity());
 }
 
+// A file that is not a configuration is refused before the reader, which
+// would skip what it does not know and run on whatever numbers remain.
 std::string read_config_text(const Solve_Options& options, int customers) {
     if (options.config.empty() && large_config_fits(customers)) {
         g_config_name = std::string("built-in configuration (") + large_config_name() + ")";
@@ -120,11 +126,13 @@ std::string read_config_text(const Solve_Options& options, int customers) {
         return default_config_text();
     }
     g_config_name = options.config;
-    std::ifstream in(options.config);
-    std::ostringstream text;
-    if (!in.is_open() || !(text << in.rdbuf()))
-        fail(kStatusBadInput, options.config + ": cannot read the configuration");
-    return text.str();
+    // A configuration is a few hundred bytes; a megabyte is none.
+    std::string text, why, error;
+    if (!read_input_file(options.config, 1u << 20, text, why))
+        fail(kStatusBadInput, options.config + ": cannot read the configuration (" + why + ")");
+    if (!check_config_text(text, options.config, error))
+        fail(kStatusBadInput, error);
+    return text;
 }
 
 uint32 generations_per_trial(const Solve_Options& options, const SetUpParams& cfg) {
@@ -138,19 +146,19 @@ uint32 generations_per_trial(const Solve_Options& options, const SetUpParams& cf
 // Process 0 decides; every process gets the same value.
 std::uint64_t shared_seed(const Solve_Options& options) {
     std::uint64_t seed = options.has_seed ? options.seed : clock_seed();
-    MPI_Bcast(&seed, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Bcast(&seed, 1, MPI_UINT64_T, 0, MPI_COMM_WORLD));
     return seed;
 }
 
 bool shared_ok(bool ok) {
     int value = ok ? 1 : 0;
-    MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Bcast(&value, 1, MPI_INT, 0, MPI_COMM_WORLD));
     return value != 0;
 }
 
 int shared_stop_signal() {
     int local = Run_Control::stop_signal(), any = 0;
-    MPI_Allreduce(&local, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Allreduce(&local, &any, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD));
     return any;
 }
 
@@ -163,9 +171,35 @@ struct Run_Setting {
     bool quiet = false;
 };
 
+// Each better feasible plan of the trial, as process 0 sees it come: after
+// every generation alone, after every report on a coordinator. An island
+// may report a plan found before one already taken from another: the later
+// and dearer one was never the trial's best, so the steps stay a staircase.
+class Trial_History {
+public:
+    void clear() { _steps.clear(); }
+    void take(const Feasible_Best& best) {
+        if (!best.found() || (!_steps.empty() && best.fitness() == _fitness))
+            return;
+        _fitness = best.fitness();
+        Trial_Table::Row::Improvement step;
+        step.time = static_cast<double>(best.time()) / 1e6;
+        step.cost = plan_of(best.solution()).cost;
+        step.generation = best.generation();
+        while (!_steps.empty() && _steps.back().time >= step.time)
+            _steps.pop_back();
+        _steps.push_back(step);
+    }
+    const std::vector<Trial_Table::Row::Improvement>& steps() const { return _steps; }
+
+private:
+    double _fitness = 0.0;
+    std::vector<Trial_Table::Row::Improvement> _steps;
+};
+
 // The row of the current trial as it stands, seeded from its own seed.
-Trial_Table::Row trial_row(const Solver& solver, const Progress& progress, const Run_Setting& run,
-                           bool interrupted) {
+Trial_Table::Row trial_row(const Solver& solver, const Progress& progress,
+                           Trial_History& history, const Run_Setting& run, bool interrupted) {
     Trial_Table::Row row;
     row.trial = solver.current_trial();
     row.seed = trial_seed(run.seed, row.trial);
@@ -173,6 +207,8 @@ Trial_Table::Row trial_row(const Solver& solver, const Progress& progress, const
     row.generations = progress.generations();
     row.interrupted = interrupted;
     const Feasible_Best& best = solver.feasible_best_trial();
+    history.take(best);
+    row.history = history.steps();
     if (best.found()) {
         const Plan plan = plan_of(best.solution());
         row.feasible = true;
@@ -194,22 +230,47 @@ public:
     Run_Watch(Progress& progress, Run_Record& record, const Run_Setting& run)
         : _progress(progress), _record(record), _run(run), _saved_at_stop(false) {}
 
+    void begin_trial(unsigned int trial) {
+        _progress.begin_trial(trial);
+        _history.clear();
+    }
+
     void reported(const Solver& solver, int island, uint32 generation) override {
         _progress.reported(solver, island, generation);
+        _history.take(solver.feasible_best_trial());
         const bool stopping = Run_Control::stop_requested() && !_saved_at_stop;
         _saved_at_stop = _saved_at_stop || stopping;
         if (!stopping && !_record.save_due())
             return;
-        _record.update(solver.feasible_best_global(), trial_row(solver, _progress, _run, true),
-                       true);
+        _record.update(solver.feasible_best_global(), row(solver, true), true);
     }
+
+    Trial_Table::Row row(const Solver& solver, bool interrupted) {
+        return trial_row(solver, _progress, _history, _run, interrupted);
+    }
+    const Progress& progress() const { return _progress; }
+    void end_trial(const Solver& solver) { _progress.end_trial(solver); }
 
 private:
     Progress& _progress;
     Run_Record& _record;
     const Run_Setting& _run;
+    Trial_History _history;
     bool _saved_at_stop;
 };
+
+// Why the trial that has just ended did: a signal, else the first rule the
+// deciding process acted on. An island ends by itself only at its generation
+// count or at its time limit, which its coordinator may not have seen pass.
+Trial_End trial_end(const Run_Control& control, int signal, bool every_island_at_count) {
+    if (signal != 0)
+        return Trial_End::signal;
+    if (control.ended() != Trial_End::running)
+        return control.ended();
+    if (control.time_limit() > 0.0 && !every_island_at_count)
+        return Trial_End::time_limit;
+    return Trial_End::generations;
+}
 
 // Standard output is the answer: a write that fails is an error.
 bool print_plan(const std::string& text) {
@@ -218,15 +279,18 @@ bool print_plan(const std::string& text) {
 }
 
 // The run's answer on process 0; returns the exit status before signals.
-int final_answer(const Solver& solver, Run_Record& record, const Run_Setting& run, bool quiet) {
+int final_answer(const Solver& solver, Run_Record& record, const Run_Setting& run,
+                 const Trial_Limits& limits, bool quiet) {
     const Feasible_Best& best = solver.feasible_best_global();
     std::string error;
     const bool saved = record.finish(best, error);
     if (!saved)
         std::fprintf(stderr, "vrp-solve: error: %s\n", error.c_str());
-    if (!quiet && record.rows().size() > 1)
+    if (!quiet && record.rows().size() > 1) {
         std::fprintf(stderr, "vrp-solve: %s\n",
                      statistics_line(statistics_of(record.rows()), run.integral).c_str());
+        std::fprintf(stderr, "%s\n", trial_ends_line(record.rows(), limits).c_str());
+    }
     if (!best.found()) {
         std::fprintf(stderr, "vrp-solve: no feasible plan found\n");
         return saved ? kStatusNoFeasiblePlan : kStatusOutputLost;
@@ -257,7 +321,8 @@ void start_line(const Instance_Info& info, const Problem& pbm, int processes,
                 (info.best_known_source.empty() ? "" : " (" + info.best_known_source + ")");
     const std::string workers = processes < 2 ? "1 process"
                                               : std::to_string(processes) + " processes (" +
-                                                    std::to_string(processes - 1) + " islands)";
+                                                    std::to_string(processes - 1) +
+                                                    (processes == 2 ? " island)" : " islands)");
     std::fprintf(stderr,
                  "vrp-solve: %s: %d customers, capacity %d, %d route slots, %s; %s; "
                  "seed %llu\n",
@@ -304,26 +369,29 @@ double first_trial_limit(double limit) {
 
 // Runs the trials one by one until all are done or a signal asks to stop;
 // returns that signal (0 when none). Each trial draws from its own seed.
-int run_trials(Solver& solver, Run_Control& control, double limit, unsigned int trials,
-               uint32 generations, Progress& progress, Run_Record& record, const Run_Setting& run,
-               const Solution* initial) {
-    for (unsigned int t = 1; t <= trials; t++) {
-        control.time_limit(t == 1 ? first_trial_limit(limit) : limit);
+int run_trials(Solver& solver, const Solve_Options& options, uint32 generations,
+               const Trial_Limits& limits, Run_Control& control, Run_Watch& watch,
+               Run_Record& record, const Run_Setting& run, const Solution* initial) {
+    for (unsigned int t = 1; t <= options.trials; t++) {
+        control.time_limit(t == 1 ? first_trial_limit(options.time_limit) : options.time_limit);
         const std::uint64_t seed = trial_seed(run.seed, t);
         solver.seed([seed](int rank) { seed_generators(process_seed(seed, rank)); });
-        progress.begin_trial(t);
+        watch.begin_trial(t);
         if (initial != nullptr)
             run_from_initial(solver, *initial, generations);
         else
             solver.run(generations);
         const int signal = shared_stop_signal();
         if (g_rank == 0) {
-            progress.end_trial(solver);
+            watch.end_trial(solver);
             warn_if_never_improved(solver, run);
+            Trial_Table::Row row = watch.row(solver, signal != 0);
+            row.end =
+                trial_end(control, signal, watch.progress().every_island_reached(generations));
+            record.update(solver.feasible_best_global(), row, false);
+            if (!options.quiet)
+                std::fprintf(stderr, "%s\n", trial_ended_line(row, limits, run.integral).c_str());
         }
-        if (g_rank == 0)
-            record.update(solver.feasible_best_global(),
-                          trial_row(solver, progress, run, signal != 0), false);
         if (signal != 0)
             return signal;
     }
@@ -352,8 +420,12 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Run_
         control.observer(&watch);
     solver.control(&control);
 
-    const int signal = run_trials(solver, control, options.time_limit, options.trials,
-                                  generations, progress, record, run, initial);
+    Trial_Limits limits;
+    limits.generations = generations;
+    limits.time_limit = options.time_limit;
+    limits.stagnation = options.stagnation;
+    const int signal =
+        run_trials(solver, options, generations, limits, control, watch, record, run, initial);
     int status = 0;
     if (g_rank == 0) {
         if (signal != 0)
@@ -361,28 +433,20 @@ int solve(Solver& solver, const Solve_Options& options, uint32 generations, Run_
                          "vrp-solve: stopped by signal %d in trial %u; the rows of the "
                          "finished trials are kept\n",
                          signal, solver.current_trial());
-        status = final_answer(solver, record, run, options.quiet);
+        status = final_answer(solver, record, run, limits, options.quiet);
         if (signal != 0 && status != kStatusOutputLost)
             status = 128 + signal;
     }
-    MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Bcast(&status, 1, MPI_INT, 0, MPI_COMM_WORLD));
     solver.control(nullptr);
     return status;
 }
 
-std::string read_file(const std::string& path, bool& ok) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    ok = in.is_open() && static_cast<bool>(text << in.rdbuf());
-    return text.str();
-}
-
 // --initial: the plan, checked against the instance and its route slots.
 bool read_initial(const std::string& path, Solution& sol, std::string& error) {
-    bool ok = false;
-    const std::string text = read_file(path, ok);
-    if (!ok) {
-        error = path + ": cannot read the initial plan";
+    std::string text, why;
+    if (!read_input_file(path, most_plan_bytes(sol.pbm().nCustomers()), text, why)) {
+        error = path + ": cannot read the initial plan (" + why + ")";
         return false;
     }
     Plan plan;
@@ -412,13 +476,15 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
                     ", \"seed\": " + std::to_string(run.seed) +
                     ", \"trials\": " + std::to_string(options.trials) +
                     ", \"round\": " + json_string(run.integral ? "nint" : "none") +
-                    ", \"config\": " + json_string(options.config) +
+                    ", \"config\": " +
+                    json_string(options.config.empty() ? default_config_name() : options.config) +
+                    ", \"config_built_in\": " + (options.config.empty() ? "true" : "false") +
                     ",\n  \"time_limit_s\": " + number(options.time_limit) +
                     ", \"generations\": " +
                     (options.has_generations ? std::to_string(options.generations) : "null") +
                     ", \"stagnation\": " + std::to_string(options.stagnation) +
-                    ", \"initial\": " + json_string(options.initial) + ", \"best_known\": " +
-                    (run.has_best_known ? number(run.best_known) : "null");
+                    ", \"initial\": " + json_string(options.initial) +
+                    ", \"best_known\": " + (run.has_best_known ? number(run.best_known) : "null");
     return s;
 }
 
@@ -432,7 +498,7 @@ int main(int argc, char** argv) {
     g_started = std::chrono::steady_clock::now();
     // From the start: a signal during start-up ends the first trial at once.
     install_signal_handlers();
-    MPI_Comm_rank(MPI_COMM_WORLD, &g_rank);
+    MPI_CHECKED(MPI_Comm_rank(MPI_COMM_WORLD, &g_rank));
     const int processes = processes_in_run();
 
     Solve_Options options;

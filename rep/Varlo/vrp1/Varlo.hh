@@ -9,6 +9,8 @@
 #include "req/UserStatistics.hh"
 #include "req/StopCondition_1.hh"
 #include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
+#include "pro/Selection_Fitness.hh"
 #include "pro/Inter_Operator.hh"
 #include "pro/Operator_Pool.hh"
 #include "pro/SetUpParams.hh"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pro/Direction.hh"
+
 namespace Varlo {
 
 void Biased_Fitness::reset(int n, Direction direction) {
@@ -29,7 +31,7 @@ void Biased_Fitness::distance(int i, int j, double d) {
 bool Biased_Fitness::better(int a, int b) const {
     const double fa = _fitness[a], fb = _fitness[b];
     if (fa != fb)
-        return _direction == maximize ? fa > fb : fa < fb;
+        return Varlo::better(_direction, fa, fb);
     return a < b;
 }
 

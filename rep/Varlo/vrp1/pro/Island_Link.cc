@@ -28,7 +28,7 @@ Island_Link::Island_Link(NetStream& stream, MPI_Comm control)
 
 Island_Link::~Island_Link() {
     if (_control != MPI_COMM_NULL && mpi_running())
-        MPI_Comm_free(&_control);
+        MPI_CHECKED(MPI_Comm_free(&_control));
 }
 
 void Island_Link::begin_trial() {

@@ -8,7 +8,6 @@
 #include "pro/State_Report.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
-#include "req/StopCondition_1.hh"
 
 namespace Varlo {
 
@@ -100,7 +99,7 @@ void Lan_Coordinator::collect_trial() {
                       s._time_best_found_in_trial);
 
         if (received_pid == -1) {
-            if (!s.final_phase && terminateQ(s.problem, s, s.params)) {
+            if (!s.final_phase && s.best_known_reached()) {
                 s.acum_evaluations = nb_finalized_processes * s.params.nb_evolution_steps();
                 send_stop_orders();
             }
@@ -144,7 +143,7 @@ void Lan_Coordinator::close_trial_figures() {
     s.RefreshState();
     s.RefreshCfgState();
     s._stat.update(s);
-    s._userstat.update(s);
+    s.record_user_statistics();
 
     if (s.display_state())
         s.show_state();

@@ -6,7 +6,6 @@
 #include "pro/State_Report.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
-#include "req/StopCondition_1.hh"
 
 namespace Varlo {
 
@@ -21,58 +20,42 @@ void Lan_Island::start_trial(const Population& pop) {
     // customers the first generation makes no call for many seconds.
     _link.pool().complete();
     s._stat.update(s);
-    s._userstat.update(s);
+    s.record_user_statistics();
 }
 
 void Lan_Island::play_trial(uint32 nb_generations) {
-    Solver_Lan& s = _solver;
-    while (!s.final_phase && s.current_iteration() < nb_generations &&
-           !terminateQ(s.problem, s, s.params) && !s.cut_short())
-        s.DoStep();
-    s.send_local_state_to(-1);
+    _solver.play_generations(nb_generations);
+    _solver.send_local_state_to(-1);
 }
 
 void Lan_Island::finish_trial() { _link.finish_island_trial(); }
 
 void Lan_Island::clear_trial() { _link.handover().discard_waiting(); }
 
-void Lan_Island::step() {
+void Lan_Island::step() { _solver.generation(this); }
+
+void Lan_Island::exchange(uint32 generation) {
     Solver_Lan& s = _solver;
-    s.current_iteration(s.current_iteration() + 1);
-
-    s.current_population.evolution();
-
     // Only process 0 sends packets to an island, and only stop orders.
     s._netstream << set_source(0);
     if (_link.stops().take())
         s.final_phase = true;
 
-    s.current_population.interchange(s.current_iteration(), _link.channel());
+    s.current_population.interchange(generation, _link.channel());
     // A synchronous exchange may have given up on a stop order that came meanwhile.
     if (_link.stops().stopped())
         s.final_phase = true;
+}
 
-    s.take_population_figures();
+void Lan_Island::report() { _solver.send_local_state_to(_solver.mypid); }
 
-    s.measure_trial_time();
-
-    s.RefreshState();
-    s.RefreshCfgState();
-    s.note_feasible_parents();
-
-    // StartUp has made sure the divisor is at least 1.
-    if (s.current_iteration() % s.params.refresh_global_state() == 0) {
-        s.send_local_state_to(s.mypid);
-        s.UpdateFromCfgState();
-    } else if (has_news()) {
-        s.send_local_state_to(s.mypid);
-        // A plan of thousands of customers moves on only while this process
-        // calls MPI, which a long generation may not do for seconds.
-        _link.pool().complete();
-    }
-
-    s._stat.update(s);
-    s._userstat.update(s);
+void Lan_Island::between_reports() {
+    if (!has_news())
+        return;
+    report();
+    // A plan of thousands of customers moves on only while this process
+    // calls MPI, which a long generation may not do for seconds.
+    _link.pool().complete();
 }
 
 bool Lan_Island::has_news() const {

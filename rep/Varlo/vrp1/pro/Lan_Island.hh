@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "pro/Generation.hh"
 #include "pro/Lan_Role.hh"
 
 namespace Varlo {
@@ -20,7 +21,7 @@ class Solver_Lan;
 // more than about a second behind the island.
 // It works on its solver's population and figures and on the link; it
 // receives nothing but migrants and stop orders.
-class Lan_Island : public Lan_Role {
+class Lan_Island : public Lan_Role, private Generation_Exchange {
 public:
     Lan_Island(Solver_Lan& solver, Island_Link& link);
 
@@ -38,15 +39,19 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    void exchange(uint32 generation) override;
+    void report() override;
+    void between_reports() override;
+    // Whether the best feasible plan changed since the last report and the
+    // news interval has passed.
+    bool has_news() const;
+
     Solver_Lan& _solver;
     Island_Link& _link;
     Clock::time_point _last_report;
     bool _reported_found = false;
     double _reported_fitness = 0.0;
-
-    // Whether the best feasible plan changed since the last report and the
-    // news interval has passed.
-    bool has_news() const;
 };
 
 } // namespace Varlo

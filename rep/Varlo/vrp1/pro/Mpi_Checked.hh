@@ -16,8 +16,8 @@ namespace Varlo {
 // MPI has been started and not yet ended in this process.
 inline bool mpi_running() {
     int initialized = 0, finalized = 0;
-    MPI_Initialized(&initialized);
-    MPI_Finalized(&finalized);
+    MPI_CHECKED(MPI_Initialized(&initialized));
+    MPI_CHECKED(MPI_Finalized(&finalized));
     return initialized && !finalized;
 }
 

@@ -1,21 +1,18 @@
 #include "pro/Operator_Pool.hh"
 
+#include "Quorra/check.hh"
 #include "Quorra/fatal.hh"
 #include "req/Problem.hh"
 
 namespace Varlo {
 
 Operator_Pool::Operator_Pool(const Problem& pbm) {
-    // List positions are the selection numbers 0 to 8.
-    _selectors.append(new Selection(pbm.direction()));
-    _selectors.append(new Selection_Tournament(pbm.direction()));
-    _selectors.append(new Selection_Roulette_Wheel(pbm.direction()));
-    _selectors.append(new Selection_Rank(pbm.direction()));
-    _selectors.append(new Selection_Best(pbm.direction()));
-    _selectors.append(new Selection_Worst(pbm.direction()));
-    _selectors.append(new Selection_Best_Distinct(pbm.direction()));
-    _selectors.append(new Selection_Biased_Tournament(pbm.direction()));
-    _selectors.append(new Selection_Survivors(pbm.direction()));
+    // List positions are the selection numbers, one per row of the table.
+    for (unsigned int number = 0; number < selection_count(); number++) {
+        Selection* selection = selection_kind(number)->make(pbm.direction());
+        QUORRA_CHECK("Varlo.pro", selection->number_selection() == number);
+        _selectors.append(selection);
+    }
 
     _inter_operators.append(new Migration(pbm.direction()));
 }

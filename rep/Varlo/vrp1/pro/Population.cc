@@ -8,11 +8,11 @@
 #include "Quorra/memory.hh"
 #include "Quorra/output.hh"
 #include "Quorra/random.hh"
+#include "pro/Direction.hh"
 #include "pro/Inter_Operator.hh"
 #include "pro/Operator_Pool.hh"
-#include "pro/Selection.hh"
+#include "pro/Selection_Biased.hh"
 #include "pro/SetUpParams.hh"
-#include "req/Intra_Operator.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -51,6 +51,14 @@ unsigned int fitting_population_size(const Problem& pbm, const SetUpParams& setu
     return setup.population_size();
 }
 
+Search_Policy* policy_of(const Problem& pbm, const SetUpParams& setup) {
+    Search_Settings settings;
+    for (unsigned int i = 0; i < setup.intra_operators_size(); i++)
+        settings.operators.push_back(&setup.pool().intra_operator(setup.intra_operator_index(i)));
+    settings.offspring = static_cast<int>(setup.population_additional_size());
+    return make_search_policy(pbm, settings);
+}
+
 } // namespace
 
 bool Population::fits_in_memory(const Problem& pbm, const SetUpParams& setup) {
@@ -62,13 +70,11 @@ Population::Population(const Problem& pbm, const SetUpParams& setup)
     : _parents(fitting_population_size(pbm, setup)),
       _offsprings(setup.population_additional_size()), _new_parents(setup.population_size()),
       _fitness_values(), _setup(setup), _upper_cost(0), _lower_cost(0), _average_cost(0),
-      _penalties(setup.penalty_target()),
-      _repaired(setup.repair_probability() > 0.0 ? setup.population_additional_size() : 0),
+      _policy(policy_of(pbm, setup)), _repaired(static_cast<std::size_t>(_policy->repair_room())),
       // Never empty: an empty array speaks, and that is the offspring's to say.
       _candidates(
           std::max(1, static_cast<int>(setup.population_additional_size() + _repaired.size()))),
-      _nb_repaired(0), _best_feasible(-pbm.direction() * infinity()), _since_better(0),
-      _best_fitness(0), _worst_fitness(0) {
+      _nb_repaired(0), _best_fitness(0), _worst_fitness(0) {
     for (int i = 0; i < _parents.size(); i++)
         _parents[i] = new Solution(pbm);
     for (int i = 0; i < _offsprings.size(); i++)
@@ -82,7 +88,6 @@ Population::Population(const Problem& pbm, const SetUpParams& setup)
         _candidates[i] = _offsprings[i];
     for (std::size_t i = 0; i < _repaired.size(); i++)
         _candidates[_offsprings.size() + static_cast<int>(i)] = _repaired[i];
-    _penalties.start(pbm);
 }
 
 Population::~Population() {
@@ -143,72 +148,13 @@ void Population::evolution() {
     const Operator_Pool& pool = _setup.pool();
     const unsigned int nb_intra = _setup.intra_operators_size();
     for (unsigned int i = 0; i < nb_intra; i++)
-        pool.intra_operator(_setup.intra_operator_index(i)).execute(_offsprings, weights());
-    after_search();
+        _policy->run(pool.intra_operator(_setup.intra_operator_index(i)), _offsprings);
+    _nb_repaired = _policy->after_search(_offsprings, _repaired);
     evaluate_offsprings();
     select_offsprings();
     evaluate_parents();
-    restart_when_stuck();
-}
-
-void Population::after_search() {
-    _nb_repaired = 0;
-    const bool repairs = !_repaired.empty();
-    if (!_penalties.adaptive() && !repairs)
-        return;
-    for (int i = 0; i < _offsprings.size(); i++) {
-        Solution& child = *_offsprings[i];
-        _penalties.record(child.figures());
-        if (repairs && !child.feasible() && rand01() <= _setup.repair_probability())
-            repair(child);
-    }
-}
-
-// Vidal (2012): an infeasible offspring searched again with every weight
-// ten times higher joins the others as well when that makes it feasible.
-void Population::repair(Solution& sol) {
-    Solution& copy = *_repaired[_nb_repaired];
-    copy = sol;
-    const Penalty_Weights strict = _penalties.stricter(10.0);
-    const Operator_Pool& pool = _setup.pool();
-    const unsigned int nb_intra = _setup.intra_operators_size();
-    for (unsigned int i = 0; i < nb_intra; i++) {
-        const Intra_Operator& op = pool.intra_operator(_setup.intra_operator_index(i));
-        if (op.searches())
-            op.search(copy, strict);
-    }
-    if (copy.feasible())
-        _nb_repaired++;
-}
-
-void Population::restart_when_stuck() {
-    const unsigned int limit = _setup.restart_generations();
-    if (limit == 0)
-        return;
-    const Direction d = _parents[0]->pbm().direction();
-    int best = -1;
-    for (int i = 0; i < _parents.size(); i++) {
-        if (!_parents[i]->feasible())
-            continue;
-        const double f = _parents[i]->fitness();
-        if (best < 0 ||
-            (d == maximize ? f > _parents[best]->fitness() : f < _parents[best]->fitness()))
-            best = i;
-    }
-    const bool better = best >= 0 && (d == maximize ? _parents[best]->fitness() > _best_feasible
-                                                    : _parents[best]->fitness() < _best_feasible);
-    if (better) {
-        _best_feasible = _parents[best]->fitness();
-        _since_better = 0;
-        return;
-    }
-    if (++_since_better < limit)
-        return;
-    _since_better = 0;
-    for (int i = 0; i < _parents.size(); i++)
-        if (i != best)
-            _parents[i]->randomize();
-    evaluate_parents();
+    if (_policy->restart_when_stuck(_parents, _setup.restart_generations()))
+        evaluate_parents();
 }
 
 template <class Channel>
@@ -217,7 +163,7 @@ void Population::interchange_through(const uint32 current_generation, Channel& c
     const unsigned int nb_inter = _setup.inter_operators_size();
     // Migrants are chosen, and replace, by the fitness itself, so that
     // islands whose weights differ judge them alike.
-    if (_penalties.adaptive())
+    if (_policy->ranks_apart())
         evaluate_parents_unweighted();
     for (unsigned int i = 0; i < nb_inter; i++)
         pool.inter_operator(_setup.inter_operator_index(i))
@@ -243,19 +189,18 @@ void Population::evaluate_parents_unweighted() {
     }
 }
 
-// The table ranks by the island's weights; the figures that leave the
-// island are those of the fitness itself (the same with the fixed weights).
+// The table ranks as the policy ranks (the island's weights); the figures
+// that leave the island are those of the fitness itself.
 void Population::evaluate_parents() {
     const int size = _parents.size();
     size_table(_fitness_values, size);
     double upper_fitness = -infinity();
     double lower_fitness = infinity();
     double cost = 0;
-    const Penalty_Weights& w = weights();
     for (int i = 0; i < size; i++) {
         const double current_fitness = _parents[i]->fitness();
         _fitness_values[i].index = i;
-        _fitness_values[i].fitness = _parents[i]->fitness(w);
+        _fitness_values[i].fitness = _policy->rank(*_parents[i]);
         if (current_fitness > upper_fitness) {
             _upper_cost = i;
             upper_fitness = current_fitness;
@@ -267,23 +212,23 @@ void Population::evaluate_parents() {
         cost += current_fitness;
     }
     _average_cost = cost / size;
-    _best_fitness = _parents[0]->pbm().direction() == minimize ? lower_fitness : upper_fitness;
-    _worst_fitness = _parents[0]->pbm().direction() == minimize ? upper_fitness : lower_fitness;
+    const bool highest = highest_is_best(_parents[0]->pbm().direction());
+    _best_fitness = highest ? upper_fitness : lower_fitness;
+    _worst_fitness = highest ? lower_fitness : upper_fitness;
 }
 
 void Population::evaluate_offsprings() {
     const bool combine = _setup.combine();
     const int nb_parents = combine ? _parents.size() : 0;
     const int size = nb_parents + _offsprings.size() + _nb_repaired;
-    const Penalty_Weights& w = weights();
     size_table(_fitness_values, size);
     for (int i = 0; i < nb_parents; i++) {
         _fitness_values[i].index = i;
-        _fitness_values[i].fitness = _parents[i]->fitness(w);
+        _fitness_values[i].fitness = _policy->rank(*_parents[i]);
     }
     for (int i = 0; i < _offsprings.size() + _nb_repaired; i++) {
         _fitness_values[nb_parents + i].index = nb_parents + i;
-        _fitness_values[nb_parents + i].fitness = _candidates[i]->fitness(w);
+        _fitness_values[nb_parents + i].fitness = _policy->rank(*_candidates[i]);
     }
 }
 
@@ -338,15 +283,15 @@ double Population::best_cost() const { return _best_fitness; }
 double Population::worst_cost() const { return _worst_fitness; }
 
 Solution& Population::best_solution() const {
-    if (_parents[0]->pbm().direction() == minimize)
-        return *_parents[_lower_cost];
-    return *_parents[_upper_cost];
+    if (highest_is_best(_parents[0]->pbm().direction()))
+        return *_parents[_upper_cost];
+    return *_parents[_lower_cost];
 }
 
 Solution& Population::worst_solution() const {
-    if (_parents[0]->pbm().direction() == minimize)
-        return *_parents[_upper_cost];
-    return *_parents[_lower_cost];
+    if (highest_is_best(_parents[0]->pbm().direction()))
+        return *_parents[_lower_cost];
+    return *_parents[_upper_cost];
 }
 
 double Population::average_cost() const { return _average_cost; }

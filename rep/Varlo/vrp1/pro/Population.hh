@@ -2,12 +2,12 @@
 #define VARLO_PRO_POPULATION_HH
 
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
-#include "req/Penalty_Control.hh"
-#include "req/Route_Cost.hh"
+#include "pro/Search_Policy.hh"
 
 class NetStream;
 
@@ -31,26 +31,18 @@ private:
     unsigned int _upper_cost;
     unsigned int _lower_cost;
     double _average_cost;
-    // What the island's split and local search charge per unit of excess.
-    Penalty_Control _penalties;
-    // Copies of infeasible offspring searched again (the first _nb_repaired
-    // count), and the offspring followed by them, as the selections see them.
+    // How the search is priced, repaired and restarted (the problem half's).
+    std::unique_ptr<Search_Policy> _policy;
+    // Copies of infeasible offspring the policy repaired (the first
+    // _nb_repaired count), and the offspring followed by them, as the
+    // selections see them.
     std::vector<Solution*> _repaired;
     Rarray<Solution*> _candidates;
     int _nb_repaired;
-    // The best feasible fitness of the parents, and the generations since it last rose.
-    double _best_feasible;
-    unsigned int _since_better;
-    // Figures of the parents by the fitness itself, whatever the weights.
+    // Figures of the parents by the fitness itself, whatever the ranking.
     double _best_fitness;
     double _worst_fitness;
 
-    // Counts the offspring for the weights and repairs those drawn.
-    void after_search();
-    void repair(Solution& sol);
-    // A population whose best feasible plan has not risen for the configured
-    // generations starts again from random tours, that plan kept.
-    void restart_when_stuck();
     // The parents' table by the fitness itself.
     void evaluate_parents_unweighted();
 
@@ -85,8 +77,7 @@ public:
     void select_offsprings();
 
     const SetUpParams& setup() const;
-    const Penalty_Weights& weights() const { return _penalties.weights(); }
-    const Penalty_Control& penalties() const { return _penalties; }
+    const Search_Policy& policy() const { return *_policy; }
     // Offspring and repaired copies together, the first A + repaired() entries meaningful.
     const Rarray<Solution*>& candidates() const { return _candidates; }
     int repaired() const { return _nb_repaired; }

@@ -9,6 +9,14 @@ namespace Varlo {
 class Feasible_Best;
 class Solver;
 
+// Why a trial ended: the first rule that ended it, as the process deciding
+// for the trial saw it. `running` while none has (or for a trial that ran to
+// its generation count, which the control does not watch).
+enum class Trial_End { running, generations, time_limit, stagnation, best_known, signal };
+
+// The name the output files give a reason: "generations", "time_limit", ...
+const char* trial_end_name(Trial_End end);
+
 // What a driver watches while a trial runs.
 class Run_Observer {
 public:
@@ -58,12 +66,29 @@ public:
     void observer(Run_Observer* observer) { _observer = observer; }
     Run_Observer* observer() const { return _observer; }
 
-    // Whether a trial that has run `trial_time` and holds `best` must end now.
-    bool trial_must_end(microseconds trial_time, const Feasible_Best& best, Direction d) const;
+    // Why a trial that has run `trial_time` and holds `best` must end now;
+    // `running` when it goes on.
+    Trial_End end_reason(microseconds trial_time, const Feasible_Best& best, Direction d) const;
     // The same after generation `generation` of the trial (the latest one
     // reported, on a coordinator).
+    Trial_End end_reason(microseconds trial_time, const Feasible_Best& best, uint32 generation,
+                         Direction d) const;
+    bool trial_must_end(microseconds trial_time, const Feasible_Best& best, Direction d) const {
+        return end_reason(trial_time, best, d) != Trial_End::running;
+    }
     bool trial_must_end(microseconds trial_time, const Feasible_Best& best, uint32 generation,
-                        Direction d) const;
+                        Direction d) const {
+        return end_reason(trial_time, best, generation, d) != Trial_End::running;
+    }
+
+    // What a solver acted on: the first reason of the trial is kept. A
+    // solver forgets it when its next trial starts.
+    void note_end(Trial_End end) {
+        if (_ended == Trial_End::running)
+            _ended = end;
+    }
+    Trial_End ended() const { return _ended; }
+    void forget_end() { _ended = Trial_End::running; }
 
 private:
     double _time_limit;
@@ -71,6 +96,7 @@ private:
     double _target;
     uint32 _stagnation;
     Run_Observer* _observer;
+    Trial_End _ended;
 };
 
 } // namespace Varlo

@@ -16,7 +16,7 @@ Send_Pool::~Send_Pool() {
     for (auto& slot : _in_flight)
         for (MPI_Request& request : slot->requests)
             if (request != MPI_REQUEST_NULL)
-                MPI_Request_free(&request);
+                MPI_CHECKED(MPI_Request_free(&request));
 }
 
 std::unique_ptr<Send_Pool::Slot> Send_Pool::slot(std::size_t bytes, std::size_t requests) {
@@ -119,7 +119,7 @@ MPI_Status Send_Pool::await_message(int source, int tag, Backoff backoff) {
 void Send_Pool::discard(int source, int tag, MPI_Datatype type) {
     MPI_Status status = await_message(source, tag, Backoff::brief());
     int bytes = 0;
-    MPI_Get_count(&status, type, &bytes);
+    MPI_CHECKED(MPI_Get_count(&status, type, &bytes));
     if (_scratch.size() < static_cast<std::size_t>(bytes))
         _scratch.resize(bytes);
     MPI_CHECKED(

@@ -96,13 +96,26 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
         switch (nb_section) {
         case general:
             switch (nb_param) {
-            case 0: setup._independent_runs = op; break;
-            case 1: setup._nb_evolution_steps = op; break;
-            case 2: setup._population_size = op; break;
-            case 3: setup._population_additional_size = op; break;
-            case 4: setup._combine = (op != 0); break;
-            case 5: setup._display_state = (op != 0); break;
-            default: break;
+            case 0:
+                setup._independent_runs = op;
+                break;
+            case 1:
+                setup._nb_evolution_steps = op;
+                break;
+            case 2:
+                setup._population_size = op;
+                break;
+            case 3:
+                setup._population_additional_size = op;
+                break;
+            case 4:
+                setup._combine = (op != 0);
+                break;
+            case 5:
+                setup._display_state = (op != 0);
+                break;
+            default:
+                break;
             }
             if (nb_param < 6)
                 nb_param++;
@@ -153,14 +166,19 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
 
         case lan_configuration:
             switch (nb_LAN_param) {
-            case 0: setup._refresh_global_state = op; break;
-            case 1: setup._synchronized = (op != 0); break;
+            case 0:
+                setup._refresh_global_state = op;
+                break;
+            case 1:
+                setup._synchronized = (op != 0);
+                break;
             case 2:
                 if (!(op > 0))
                     fatal_condition("Varlo.pro", reader_operation, "op>0");
                 setup._check_asynchronous = op;
                 break;
-            default: break;
+            default:
+                break;
             }
             if (nb_LAN_param < 3)
                 nb_LAN_param++;
@@ -173,52 +191,74 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
 std::ostream& operator<<(std::ostream& os, const SetUpParams& setup) {
     const Operator_Pool& pool = setup.pool();
     os << "CONFIGURATION -------------------------------------------" << std::endl << std::endl;
-    os << "\t" << "Independent runs : " << setup._independent_runs << std::endl
-       << "\t" << "Evolution steps: " << setup._nb_evolution_steps << std::endl
-       << "\t" << "Size of Population: " << setup._population_size << std::endl
-       << "\t" << "Size of Additional population: " << setup._population_additional_size
-       << std::endl;
+    os << "\t"
+       << "Independent runs : " << setup._independent_runs << std::endl
+       << "\t"
+       << "Evolution steps: " << setup._nb_evolution_steps << std::endl
+       << "\t"
+       << "Size of Population: " << setup._population_size << std::endl
+       << "\t"
+       << "Size of Additional population: " << setup._population_additional_size << std::endl;
     if (setup._combine)
-        os << "\t" << "With combination between parents and offsprings" << std::endl;
+        os << "\t"
+           << "With combination between parents and offsprings" << std::endl;
     else
-        os << "\t" << "Without combination between parents and offsprings" << std::endl;
-    os << "\t" << "Display State: " << (setup._display_state ? 1 : 0) << std::endl << std::endl;
-
-    os << "\t" << "Selections:" << std::endl
-       << "\t" << "-----------" << std::endl
-       << std::endl
-       << "\t" << "Selection parents    -> " << pool.selector(setup._select_parents) << std::endl
-       << "\t" << "Parameter of selection: " << setup._parameter_select_parents << std::endl
-       << "\t" << "Selection offsprings -> " << pool.selector(setup._select_offsprings)
-       << std::endl
-       << "\t" << "Parameter of selection: " << setup._parameter_select_offsprings << std::endl
+        os << "\t"
+           << "Without combination between parents and offsprings" << std::endl;
+    os << "\t"
+       << "Display State: " << (setup._display_state ? 1 : 0) << std::endl
        << std::endl;
 
-    os << "\t" << "Intra_Operators: " << std::endl
-       << "\t" << "-----------" << std::endl
+    os << "\t"
+       << "Selections:" << std::endl
+       << "\t"
+       << "-----------" << std::endl
+       << std::endl
+       << "\t"
+       << "Selection parents    -> " << pool.selector(setup._select_parents) << std::endl
+       << "\t"
+       << "Parameter of selection: " << setup._parameter_select_parents << std::endl
+       << "\t"
+       << "Selection offsprings -> " << pool.selector(setup._select_offsprings) << std::endl
+       << "\t"
+       << "Parameter of selection: " << setup._parameter_select_offsprings << std::endl
+       << std::endl;
+
+    os << "\t"
+       << "Intra_Operators: " << std::endl
+       << "\t"
+       << "-----------" << std::endl
        << std::endl;
     for (unsigned int i = 0; i < setup.intra_operators_size(); i++)
         os << "\t" << pool.intra_operator(setup.intra_operator_index(i)) << std::endl;
     os << std::endl;
 
-    os << "\t" << "Inter_Operators: " << std::endl
-       << "\t" << "-----------" << std::endl
+    os << "\t"
+       << "Inter_Operators: " << std::endl
+       << "\t"
+       << "-----------" << std::endl
        << std::endl;
     for (unsigned int i = 0; i < setup.inter_operators_size(); i++)
-        os << "\t" << "Operator: " << pool.inter_operator(setup.inter_operator_index(i))
-           << std::endl;
+        os << "\t"
+           << "Operator: " << pool.inter_operator(setup.inter_operator_index(i)) << std::endl;
     os << std::endl;
 
-    os << "\t" << "LAN configuration:" << std::endl
-       << "\t" << "----------------------" << std::endl
+    os << "\t"
+       << "LAN configuration:" << std::endl
+       << "\t"
+       << "----------------------" << std::endl
        << std::endl
-       << "\t" << "Refresh global state in number of generations: "
-       << setup._refresh_global_state << std::endl;
+       << "\t"
+       << "Refresh global state in number of generations: " << setup._refresh_global_state
+       << std::endl;
     if (setup._synchronized)
-        os << "\t" << "Running in synchronous mode" << std::endl;
+        os << "\t"
+           << "Running in synchronous mode" << std::endl;
     else
-        os << "\t" << "Running in asynchronous mode" << std::endl;
-    os << "\t" << "Interval for checking asynchronous receptions: " << setup._check_asynchronous
+        os << "\t"
+           << "Running in asynchronous mode" << std::endl;
+    os << "\t"
+       << "Interval for checking asynchronous receptions: " << setup._check_asynchronous
        << std::endl;
     os << std::endl << std::endl << std::endl;
     os << "END CONFIGURATION -------------------------------------------" << std::endl << std::endl;
@@ -230,29 +270,11 @@ Operator_Pool& SetUpParams::pool() const { return _pool; }
 unsigned int SetUpParams::independent_runs() const { return _independent_runs; }
 uint32 SetUpParams::nb_evolution_steps() const { return _nb_evolution_steps; }
 unsigned int SetUpParams::population_size() const { return _population_size; }
-unsigned int SetUpParams::population_additional_size() const {
-    return _population_additional_size;
-}
+unsigned int SetUpParams::population_additional_size() const { return _population_additional_size; }
 bool SetUpParams::combine() const { return _combine; }
 
-double SetUpParams::penalty_target() const {
-    for (unsigned int i = 0; i < intra_operators_size(); i++)
-        if (const double target = _pool.intra_operator(intra_operator_index(i)).penalty_target())
-            return target;
-    return 0.0;
-}
-
-double SetUpParams::repair_probability() const {
-    for (unsigned int i = 0; i < intra_operators_size(); i++) {
-        const Intra_Operator& op = _pool.intra_operator(intra_operator_index(i));
-        if (op.penalty_target() > 0.0)
-            return op.chance();
-    }
-    return 0.0;
-}
-
 unsigned int SetUpParams::restart_generations() const {
-    return _select_offsprings == 8 ? _parameter_select_offsprings : 0;
+    return _select_offsprings == kSelectSurvivors ? _parameter_select_offsprings : 0;
 }
 bool SetUpParams::display_state() const { return _display_state; }
 uint32 SetUpParams::refresh_global_state() const { return _refresh_global_state; }
@@ -312,29 +334,28 @@ void SetUpParams::RefreshState(const StateCenter& _sc) const {
     _sc.set_contents_state_variable("_select_offsprings",
                                     reinterpret_cast<const char*>(&_select_offsprings), 1, 4);
     _sc.set_contents_state_variable("_parameter_select_offsprings",
-                                    reinterpret_cast<const char*>(&_parameter_select_offsprings),
-                                    1, 4);
+                                    reinterpret_cast<const char*>(&_parameter_select_offsprings), 1,
+                                    4);
     _sc.set_contents_state_variable("_display_state",
                                     reinterpret_cast<const char*>(&_display_state), 1, 1);
 }
 
 void SetUpParams::UpdateFromState(const StateCenter& _sc) const {
     unsigned long nitems, length;
-    _sc.get_contents_state_variable("_select_parents", reinterpret_cast<char*>(&_select_parents),
-                                    4, nitems, length);
+    _sc.get_contents_state_variable("_select_parents", reinterpret_cast<char*>(&_select_parents), 4,
+                                    nitems, length);
     _sc.get_contents_state_variable("_parameter_select_parents",
                                     reinterpret_cast<char*>(&_parameter_select_parents), 4, nitems,
                                     length);
-    _sc.get_contents_state_variable("_select_offsprings",
-                                    reinterpret_cast<char*>(&_select_offsprings), 4, nitems,
-                                    length);
+    _sc.get_contents_state_variable(
+        "_select_offsprings", reinterpret_cast<char*>(&_select_offsprings), 4, nitems, length);
     _sc.get_contents_state_variable("_parameter_select_offsprings",
                                     reinterpret_cast<char*>(&_parameter_select_offsprings), 4,
                                     nitems, length);
     // Read through a byte so that a foreign value cannot leave an invalid bool.
     unsigned char display = _display_state ? 1 : 0;
-    _sc.get_contents_state_variable("_display_state", reinterpret_cast<char*>(&display), 1,
-                                    nitems, length);
+    _sc.get_contents_state_variable("_display_state", reinterpret_cast<char*>(&display), 1, nitems,
+                                    length);
     _display_state = (display != 0);
 }
 

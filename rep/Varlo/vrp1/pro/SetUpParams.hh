@@ -54,12 +54,6 @@ public:
     unsigned int population_size() const;
     unsigned int population_additional_size() const;
     bool combine() const;
-    // From the adaptive-penalty operator (intra operator 9) when the list
-    // holds one: the share of feasible search results the penalty weights aim
-    // at, and how likely an infeasible offspring is searched again with
-    // stricter weights; 0 for the fixed weights and no repair.
-    double penalty_target() const;
-    double repair_probability() const;
     // With the survivors selection (8) for the next generation, its
     // parameter: generations without a better feasible plan before the
     // population starts again; 0 for never.

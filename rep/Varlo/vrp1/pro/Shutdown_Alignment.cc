@@ -29,8 +29,8 @@ double wall_clock() {
 
 Shutdown_Alignment::Shutdown_Alignment(MPI_Comm comm)
     : _comm(comm), _mypid(0), _nb_proc(1), _spans_hosts(false) {
-    MPI_Comm_rank(comm, &_mypid);
-    MPI_Comm_size(comm, &_nb_proc);
+    MPI_CHECKED(MPI_Comm_rank(comm, &_mypid));
+    MPI_CHECKED(MPI_Comm_size(comm, &_nb_proc));
     _spans_hosts = processes_on_this_host(comm) < _nb_proc;
 }
 

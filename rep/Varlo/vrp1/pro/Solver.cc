@@ -437,6 +437,32 @@ void Solver::KeepHistory(const Solution& best_sol, const double best, const doub
     }
 }
 
+Trial_Figures Solver::trial_figures() const {
+    Trial_Figures t;
+    t.pid = pid();
+    t.end_trial = _end_trial;
+    t.current_trial = current_trial();
+    t.current_iteration = current_iteration();
+    t.nb_evolution_steps = params.nb_evolution_steps();
+    t.best_cost_trial = best_cost_trial();
+    t.worst_cost_trial = worst_cost_trial();
+    t.iteration_best_found_in_trial = iteration_best_found_in_trial();
+    t.time_best_found_trial = time_best_found_trial();
+    t.time_spent_trial = time_spent_trial();
+    return t;
+}
+
+bool Solver::best_known_reached() const { return terminateQ(problem, trial_figures()); }
+
+bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams&) {
+    return terminateQ(pbm, solver.trial_figures());
+}
+
+bool StopCondition::EvaluateCondition(const Problem& pbm, const Solver& solver,
+                                      const SetUpParams&) {
+    return EvaluateCondition(pbm, solver.trial_figures());
+}
+
 // In one write, so that no other process's output can land inside the block.
 void Solver::show_state() const { write_whole(state_block()); }
 
@@ -489,12 +515,6 @@ void Solver::run(const Population& pop, uint32 nb_generations) {
     disarm_deadline();
 }
 
-void Solver::play_trial(uint32 nb_generations) {
-    while (current_iteration() < nb_generations && !terminateQ(problem, *this, params) &&
-           !cut_short())
-        DoStep();
-}
-
 void Solver::StartUp() {
     params.check_runnable();
     Population pop(problem, params);
@@ -528,6 +548,8 @@ void Solver::begin_trial_figures() {
     best_solution_trial(Solution(problem));
     time_best_found_trial(0.0f);
     _feasible_trial.clear();
+    if (_control != nullptr)
+        _control->forget_end();
 }
 
 void Solver::begin_population(const Population& pop) {
@@ -573,10 +595,17 @@ void Solver::note_feasible_parents() {
 }
 
 bool Solver::cut_short() const {
-    return _control != nullptr &&
-           (deadline_passed() ||
-            _control->trial_must_end(_used_time(start_trial), _feasible_trial, current_iteration(),
-                                     problem.direction()));
+    if (_control == nullptr)
+        return false;
+    Trial_End end = _control->end_reason(_used_time(start_trial), _feasible_trial,
+                                         current_iteration(), problem.direction());
+    // The deadline is armed before the trial's clock starts, so it may pass first.
+    if (end == Trial_End::running && deadline_passed())
+        end = Trial_End::time_limit;
+    if (end == Trial_End::running)
+        return false;
+    _control->note_end(end);
+    return true;
 }
 
 void Solver::arm_deadline() const {

@@ -12,11 +12,13 @@
 #include "pro/Population.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Statistics.hh"
+#include "pro/Trial_Figures.hh"
 #include "req/Solution.hh"
 #include "req/UserStatistics.hh"
 
 namespace Varlo {
 
+class Generation_Exchange;
 class Problem;
 class Run_Control;
 
@@ -106,9 +108,17 @@ protected:
     // A trial's population: a copy of `pop`, evaluated, its figures taken
     // and recorded, the operators' settings mirrored.
     void begin_population(const Population& pop);
-    // The part of a trial after StartUp, the same for both run overloads:
-    // generations until the limit, the stop condition or the control ends it.
-    virtual void play_trial(uint32 nb_generations);
+    // One generation (pro/Generation.cc); `exchange` is the distributed
+    // run's part of it, none for the sequential solver.
+    void generation(Generation_Exchange* exchange);
+    // The one trial loop: generations until a stop order, the limit, the
+    // stop condition or the control ends the trial.
+    void play_generations(uint32 nb_generations);
+    // Whether the trial must end before its next generation on an order
+    // from elsewhere; never for the sequential solver.
+    virtual bool stop_ordered() const { return false; }
+    // The part of a trial after StartUp, the same for both run overloads.
+    virtual void play_trial(uint32 nb_generations) { play_generations(nb_generations); }
     // The clock's seed when the driver gives none: the calendar second.
     virtual long clock_seed() const;
 
@@ -139,9 +149,9 @@ public:
 
     // The one seeding entry point of the generators every operator draws
     // from: a driver calls it after building the solver and before the
-    // first trial (vrp-solve before every trial, each from its own seed). Without a rule they are seeded from the clock
-    // (clock_seed(), into srand48 and srand); a rule seeds them itself,
-    // given this process's number.
+    // first trial (vrp-solve before every trial, each from its own seed). Without a rule they are
+    // seeded from the clock (clock_seed(), into srand48 and srand); a rule seeds them itself, given
+    // this process's number.
     using Seed_Rule = std::function<void(int pid)>;
     void seed(const Seed_Rule& rule = Seed_Rule());
 
@@ -237,6 +247,13 @@ public:
     void parameter_select_parents(const unsigned int value);
     void parameter_select_offsprings(const unsigned int value);
 
+    // The trial's figures as the stop condition and the summary read them.
+    Trial_Figures trial_figures() const;
+    // The stop condition on this solver's figures.
+    bool best_known_reached() const;
+    // The per-trial summary's look at this step.
+    void record_user_statistics() { _userstat.update(problem, trial_figures()); }
+
     // Stores the current figures, then keeps the trial and global extremes.
     void RefreshState();
     void UpdateFromState();
@@ -250,6 +267,9 @@ public:
     // The state block as show_state prints it.
     std::string state_block() const;
 };
+
+// The stop condition on a solver's figures.
+bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams& setup);
 
 } // namespace Varlo
 

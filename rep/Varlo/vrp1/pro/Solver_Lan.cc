@@ -13,6 +13,7 @@
 #include "pro/Island_Link.hh"
 #include "pro/Lan_Coordinator.hh"
 #include "pro/Lan_Island.hh"
+#include "pro/Mpi_Checked.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -26,18 +27,15 @@ namespace {
 // before its message. Without the message passing running, the
 // population's own check refuses alone.
 const Problem& populations_checked_together(const Problem& pbm, const SetUpParams& setup) {
-    int started = 0, ended = 0;
-    MPI_Initialized(&started);
-    MPI_Finalized(&ended);
-    if (!started || ended)
+    if (!mpi_running())
         return pbm;
     int fits = Population::fits_in_memory(pbm, setup) ? 1 : 0, everywhere = 0;
-    MPI_Allreduce(&fits, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Allreduce(&fits, &everywhere, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD));
     if (everywhere)
         return pbm;
     print_message(7);
     std::cout.flush();
-    MPI_Barrier(MPI_COMM_WORLD);
+    MPI_CHECKED(MPI_Barrier(MPI_COMM_WORLD));
     NetStream::finalize();
     std::exit(-1);
 }
@@ -45,11 +43,11 @@ const Problem& populations_checked_together(const Problem& pbm, const SetUpParam
 } // namespace
 
 Solver_Lan::Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv)
-    : Solver(populations_checked_together(pbm, setup), setup), _netstream(), mypid(0), _current_trial(0), _current_iteration(0),
-      _best_cost_trial(-pbm.direction() * infinity()), _best_solution_trial(pbm),
-      _worst_cost_trial(pbm.direction() * infinity()), _time_best_found_in_trial(0.0f),
-      _iteration_best_found_in_trial(0), final_phase(false), acum_evaluations(0), _reporter(0),
-      _reported_feasible(pbm), _reported_solution(pbm) {
+    : Solver(populations_checked_together(pbm, setup), setup), _netstream(), mypid(0),
+      _current_trial(0), _current_iteration(0), _best_cost_trial(-pbm.direction() * infinity()),
+      _best_solution_trial(pbm), _worst_cost_trial(pbm.direction() * infinity()),
+      _time_best_found_in_trial(0.0f), _iteration_best_found_in_trial(0), final_phase(false),
+      acum_evaluations(0), _reporter(0), _reported_feasible(pbm), _reported_solution(pbm) {
     NetStream::init(argc, argv);
     mypid = _netstream.my_pid();
     _link.reset(new Island_Link(_netstream));

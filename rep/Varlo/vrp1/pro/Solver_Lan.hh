@@ -40,6 +40,7 @@ protected:
     Solution _reported_solution;
 
     void play_trial(uint32 nb_generations) override;
+    bool stop_ordered() const override { return final_phase; }
     long clock_seed() const override;
 
 private:

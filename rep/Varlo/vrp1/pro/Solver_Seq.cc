@@ -21,7 +21,7 @@ void Solver_Seq::StartUp(const Population& pop) {
     begin_population(pop);
 
     _stat.update(*this);
-    _userstat.update(*this);
+    record_user_statistics();
     report_progress(0, 0);
 
     if (display_state())
@@ -29,26 +29,8 @@ void Solver_Seq::StartUp(const Population& pop) {
 }
 
 void Solver_Seq::DoStep() {
-    current_iteration(current_iteration() + 1);
-
-    current_population.evolution();
-
-    take_population_figures();
-
-    measure_trial_time();
-
-    RefreshState();
-    RefreshCfgState();
-    note_feasible_parents();
-
-    // check_runnable() has made sure the divisor is at least 1.
-    if (current_iteration() % params.refresh_global_state() == 0)
-        UpdateFromCfgState();
-
-    _stat.update(*this);
-    _userstat.update(*this);
+    generation(nullptr);
     report_progress(0, current_iteration());
-
     if (display_state())
         show_state();
 }

@@ -11,8 +11,8 @@ namespace Varlo {
 // the island penalty weights that aim at `target` (default kDefaultTarget,
 // in (0, 1)) feasible search results (Penalty_Control), and an infeasible
 // offspring is, with the probability, searched once more with weights ten
-// times higher. The population does both after the other operators; execute
-// changes nothing and draws nothing.
+// times higher. The island's search policy (req/Penalty_Policy) does both
+// after the other operators; execute changes nothing and draws nothing.
 class Adaptive_Penalties : public Intra_Operator {
 public:
     static constexpr double kDefaultTarget = 0.3;
@@ -27,7 +27,8 @@ public:
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
 
-    double penalty_target() const override { return _target; }
+    // The share of feasible search results the island's weights aim at.
+    double penalty_target() const { return _target; }
 
 private:
     double _target;

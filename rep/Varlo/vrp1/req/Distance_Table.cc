@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "Quorra/host_block.hh"
 #include "Quorra/Quorra.hh"
+#include "Quorra/host_block.hh"
 
 namespace Varlo {
 

@@ -38,10 +38,6 @@ Intra_Operator::Intra_Operator(const unsigned int _number_op)
 
 Intra_Operator::~Intra_Operator() {}
 
-void Intra_Operator::execute(Rarray<Solution*>& sols, const Penalty_Weights&) const {
-    execute(sols);
-}
-
 Intra_Operator* Intra_Operator::create(const unsigned int _number_op) {
     const Intra_Operator_Kind* kind = intra_operator_kind(_number_op);
     return kind != nullptr ? kind->make() : nullptr;

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "Quorra/Rarray.hh"
-#include "Quorra/check.hh"
 #include "Quorra/States.hh"
+#include "Quorra/check.hh"
 #include "Quorra/random.hh"
-#include "req/Route_Cost.hh"
 #include "req/Solution.hh"
 
 namespace Varlo {
@@ -83,22 +82,14 @@ public:
     unsigned int number_operator() const { return _number_operator; }
     // The configured probability.
     double chance() const { return probability[0]; }
-    // The share of feasible search results the island's penalty weights aim
-    // at; 0 but for the adaptive-penalty operator.
-    virtual double penalty_target() const { return 0.0; }
 
     // A new operator of the class with that number, owned by the caller;
     // null for a number past the table.
     static Intra_Operator* create(const unsigned int _number_op);
 
+    // With the fixed prices; the operators that price plans also run with
+    // the island's weights (req/Priced_Operator.hh).
     virtual void execute(Rarray<Solution*>& sols) const = 0;
-    // The same for operators that price plans, with the search's weights of
-    // the excesses; the others ignore them.
-    virtual void execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const;
-    // Whether search() improves a plan: the local search, which a repair
-    // runs once more on an infeasible plan with stricter weights.
-    virtual bool searches() const { return false; }
-    virtual void search(Solution&, const Penalty_Weights&) const {}
     // Reads the probability from a configuration line; a missing or negative
     // probability is a fatal configuration error.
     virtual void setup(char* line) = 0;
@@ -116,10 +107,10 @@ std::ostream& operator<<(std::ostream& os, const Intra_Operator& intra);
 // printed and state names, the reader's range check and the solver's mirror
 // of the settings all come from the table.
 struct Intra_Operator_Kind {
-    unsigned int number;      // its row's position in the table
-    const char* class_name;   // the C++ class that make() builds
-    const char* printed_name; // what operator<< writes before the probability
-    const char* state_name;   // the state variable that mirrors its probability
+    unsigned int number;       // its row's position in the table
+    const char* class_name;    // the C++ class that make() builds
+    const char* printed_name;  // what operator<< writes before the probability
+    const char* state_name;    // the state variable that mirrors its probability
     Intra_Operator* (*make)(); // a new operator, owned by the caller
 };
 

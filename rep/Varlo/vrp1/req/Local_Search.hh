@@ -4,12 +4,13 @@
 #include <iostream>
 
 #include "req/Intra_Operator.hh"
+#include "req/Priced_Operator.hh"
 
 namespace Varlo {
 
 // Intra operator 7: a descent over moves between and inside the routes of
 // the tour, restricted to each customer's nearest neighbours.
-class Local_Search : public Intra_Operator {
+class Local_Search : public Intra_Operator, public Priced_Operator {
 public:
     // Neighbours per customer when the operator's line names none.
     static const int kDefaultNeighbours = 20;

@@ -7,6 +7,7 @@
 
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "pro/Direction.hh"
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
 
@@ -216,9 +217,7 @@ void Mutation::execute(Rarray<Solution*>& sols) const {
     each_drawn(sols, [this](Solution& sol) { mutate(sol); });
 }
 
-void Mutation::setup(char* line) {
-    setup_probability(line, __PRETTY_FUNCTION__);
-}
+void Mutation::setup(char* line) { setup_probability(line, __PRETTY_FUNCTION__); }
 
 void Mutation::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }
 
@@ -295,7 +294,7 @@ void Mutation::mutate(Solution& sol) const {
                     const double legs = a_to_tj + ti_to_b - a_to_ti - leg[j];
                     // As below: a route without penalty cannot gain one back.
                     if (d == maximize && route_penalty[f] == 0.0 &&
-                        !(fit - legs > fit + kImprovement))
+                        !better_by(d, fit - legs, fit, kImprovement))
                         continue;
                     const double cost = route_cost[f] + legs;
                     change = legs + rules.penalty(cost, route_load[f]) - route_penalty[f];
@@ -311,17 +310,16 @@ void Mutation::mutate(Solution& sol) const {
                     // Penalties are never negative and rounding is monotonic,
                     // so the change below is at least this one: when the
                     // travel time alone does not improve enough, nothing does.
-                    if (d == maximize && !(fit - (cost_1 + cost_2 - replaced) > fit + kImprovement))
+                    if (d == maximize &&
+                        !better_by(d, fit - (cost_1 + cost_2 - replaced), fit, kImprovement))
                         continue;
                     const long long load_1 = load_to_a + load[j];
                     const long long load_2 = load_from_ti + after_load[j];
-                    change = cost_1 + rules.penalty(cost_1, load_1) + cost_2 + rules.penalty(cost_2, load_2) -
-                             replaced;
+                    change = cost_1 + rules.penalty(cost_1, load_1) + cost_2 +
+                             rules.penalty(cost_2, load_2) - replaced;
                 }
                 const double fit_a = fit - change;
-                const bool better =
-                    d == maximize ? fit_a > fit + kImprovement : fit_a < fit - kImprovement;
-                if (better) {
+                if (better_by(d, fit_a, fit, kImprovement)) {
                     reverse(w, t, m, i, j, pbm, rules);
                     fit = fitness_of_routes(w, m);
                     look_at_i();

@@ -262,12 +262,10 @@ void Problem::take_figures(int n, int capacity, double max_route_time, int servi
     _route_slots = kDefaultRouteSlots;
 }
 
-void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
-                    const std::vector<int>& demand, int capacity, double max_route_time,
-                    int service_time, double best_cost, Rounding rounding) {
-    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
-    const int n = static_cast<int>(x.size()) - 1;
-    const bool table = !on_demand_for(n);
+void Problem::take_built_figures(const std::vector<int>& demand, int capacity,
+                                 double max_route_time, int service_time, double best_cost,
+                                 bool table) {
+    const int n = static_cast<int>(demand.size()) - 1;
     check_instance_size(n, table);
     take_figures(n, capacity, max_route_time, service_time, best_cost);
     if (table)
@@ -276,6 +274,15 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
         _demand[i] = demand[i];
+}
+
+void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
+                    const std::vector<int>& demand, int capacity, double max_route_time,
+                    int service_time, double best_cost, Rounding rounding) {
+    QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
+    const int n = static_cast<int>(x.size()) - 1;
+    take_built_figures(demand, capacity, max_route_time, service_time, best_cost,
+                       !on_demand_for(n));
     genDistances(x, y, rounding);
 }
 
@@ -284,14 +291,8 @@ void Problem::build(const Leg_Length& length, const std::vector<double>& x,
                     double max_route_time, int service_time, double best_cost, Rounding rounding) {
     QUORRA_CHECK("Varlo.req", !demand.empty() && x.size() == y.size() &&
                                   (x.empty() || x.size() == demand.size()));
-    const int n = static_cast<int>(demand.size()) - 1;
-    check_instance_size(n);
-    take_figures(n, capacity, max_route_time, service_time, best_cost);
-    _distance.obtain(n + 1, _share_on_host);
-    _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
-    _demand[0] = 0;
-    for (int i = 1; i <= n; i++)
-        _demand[i] = demand[i];
+    take_built_figures(demand, capacity, max_route_time, service_time, best_cost, true);
+    const int n = _nCustomers;
     _x = x;
     _y = y;
     const double service = _service_time;

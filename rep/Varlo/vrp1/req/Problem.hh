@@ -40,6 +40,10 @@ private:
     // A new instance's figures, the old data released; matrix and demands follow.
     void take_figures(int n, int capacity, double max_route_time, int service_time,
                       double best_cost);
+    // The same for a built instance (demand[0] taken as 0), its table
+    // obtained unless its legs are computed on demand.
+    void take_built_figures(const std::vector<int>& demand, int capacity, double max_route_time,
+                            int service_time, double best_cost, bool table);
 
 public:
     Problem();
@@ -149,9 +153,9 @@ public:
     // time alone. There are demand.size() - 1 customers; x and y, when not
     // empty, are their coordinates, kept for geometry alone.
     using Leg_Length = std::function<double(int i, int j)>;
-    void build(const Leg_Length& length, const std::vector<double>& x,
-               const std::vector<double>& y, const std::vector<int>& demand, int capacity,
-               double max_route_time, int service_time, double best_cost, Rounding rounding);
+    void build(const Leg_Length& length, const std::vector<double>& x, const std::vector<double>& y,
+               const std::vector<int>& demand, int capacity, double max_route_time,
+               int service_time, double best_cost, Rounding rounding);
 
     // Replaces this instance with the part of `whole` made of its points
     // `points` (points[0] must be 0, the depot; the others distinct

@@ -10,6 +10,7 @@
 #include "Quorra/deadline.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "pro/Direction.hh"
 
 namespace Varlo {
 
@@ -180,7 +181,7 @@ bool Route_Decomposition::merge(Solution& sol, const std::vector<int>& slots,
         sol.pos(p++) = v;
     }
     write_route(r);
-    if (sol.fitness() >= before)
+    if (at_least_as_good(sol.pbm().direction(), sol.fitness(), before))
         return true;
     std::copy(old.begin(), old.end(), sol.routes().get_first());
     return false;
@@ -212,10 +213,10 @@ void Route_Decomposition::improve(Solution& sol) const {
         trial = best;
         reverse_segment(trial);
         _search.improve(trial);
-        if (trial.fitness() > best.fitness() + kImprovement)
+        if (better_by(part_pbm.direction(), trial.fitness(), best.fitness(), kImprovement))
             best = trial;
     }
-    if (best.fitness() > start + kImprovement)
+    if (better_by(part_pbm.direction(), best.fitness(), start, kImprovement))
         merge(sol, slots, points, best);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Quorra/check.hh"
 #include "Quorra/deadline.hh"
+#include "pro/Direction.hh"
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
 
@@ -52,7 +53,7 @@ struct Sequence {
         longest_route = -kUnreachable;
         double longest_start = -kUnreachable;
         load[0] = 0.0;
-        double path = 0.0; // legs from customer[1] to customer[n]
+        double path = 0.0;                // legs from customer[1] to customer[n]
         double out_u = 0.0, back_u = 0.0; // from the depot to customer[n], and back
         walk_routes(
             pbm, tour, static_cast<unsigned int>(m),
@@ -363,7 +364,7 @@ void Route_Split::split(Solution& sol, const Penalty_Weights& weights) const {
     std::copy(tour, tour + m, w.original_tour.data());
     write_back(w, routes, tour);
     const double after = sol.fitness(weights);
-    const bool worse = pbm.direction() == maximize ? after < before : after > before;
+    const bool worse = better(pbm.direction(), before, after);
     if (worse)
         std::copy(w.original_tour.data(), w.original_tour.data() + m, tour);
 }

@@ -4,12 +4,13 @@
 #include <iostream>
 
 #include "req/Intra_Operator.hh"
+#include "req/Priced_Operator.hh"
 
 namespace Varlo {
 
 // Intra operator 6: keeps the order of the customers in the tour and places
 // the separators where they give the cheapest plan.
-class Route_Split : public Intra_Operator {
+class Route_Split : public Intra_Operator, public Priced_Operator {
 public:
     Route_Split();
     ~Route_Split() override;

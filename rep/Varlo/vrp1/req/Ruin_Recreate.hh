@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "req/Intra_Operator.hh"
+#include "req/Priced_Operator.hh"
 
 namespace Varlo {
 
@@ -18,7 +19,7 @@ namespace Varlo {
 // keeps the result when its penalised cost is not higher. A round costs what
 // the region holds, not what the plan holds, so at 20,000 customers rounds
 // run by the thousand a second. Routes keep their slots.
-class Ruin_Recreate : public Intra_Operator {
+class Ruin_Recreate : public Intra_Operator, public Priced_Operator {
 public:
     static constexpr int kDefaultRounds = 1000;
     static constexpr int kDefaultRemoved = 10;
@@ -44,7 +45,7 @@ public:
 
     // Rounds of ruin and recreate priced with `weights`; never raises the
     // plan's penalised cost under them and keeps it a permutation.
-    void search(Solution& sol, const Penalty_Weights& weights) const;
+    void search(Solution& sol, const Penalty_Weights& weights) const override;
 
 private:
     int _rounds;

@@ -1,6 +1,5 @@
 #include "req/StopCondition_1.hh"
 
-#include "pro/Solver.hh"
 #include "req/Problem.hh"
 #include "req/Route_Cost.hh"
 
@@ -15,9 +14,8 @@ const double rounding = 0.005;
 // distance without service times: turn the fitness back into that distance
 // before comparing. Reaching or beating the known cost ends the trial; exact
 // equality with a rounded published figure would almost never hold.
-bool StopCondition_1::EvaluateCondition(const Problem& pbm, const Solver& solver,
-                                        const SetUpParams& /*setup*/) {
-    const double cost = kFitnessBase - solver.best_cost_trial();
+bool StopCondition_1::EvaluateCondition(const Problem& pbm, const Trial_Figures& trial) {
+    const double cost = kFitnessBase - trial.best_cost_trial;
     // Every route slot is closed, so the cost holds one service time per
     // customer and one per route.
     const double services = static_cast<double>(pbm.nCustomers() + pbm.route_slots()) *
@@ -25,9 +23,9 @@ bool StopCondition_1::EvaluateCondition(const Problem& pbm, const Solver& solver
     return cost - services <= pbm.best_cost() + rounding;
 }
 
-bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams& setup) {
+bool terminateQ(const Problem& pbm, const Trial_Figures& trial) {
     StopCondition_1 stop;
-    return stop.EvaluateCondition(pbm, solver, setup);
+    return stop.EvaluateCondition(pbm, trial);
 }
 
 } // namespace Varlo

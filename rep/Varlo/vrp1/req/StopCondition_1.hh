@@ -6,8 +6,6 @@
 namespace Varlo {
 
 class Problem;
-class Solver;
-class SetUpParams;
 
 // The trial has reached the instance's best known cost (see the .cc for the
 // comparison of a fitness with a travel distance).
@@ -15,11 +13,11 @@ class StopCondition_1 : public StopCondition {
 public:
     StopCondition_1() {}
     virtual ~StopCondition_1() {}
-    bool EvaluateCondition(const Problem& pbm, const Solver& solver,
-                           const SetUpParams& setup) override;
+    using StopCondition::EvaluateCondition;
+    bool EvaluateCondition(const Problem& pbm, const Trial_Figures& trial) override;
 };
 
-bool terminateQ(const Problem& pbm, const Solver& solver, const SetUpParams& setup);
+bool terminateQ(const Problem& pbm, const Trial_Figures& trial);
 
 } // namespace Varlo
 

@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "pro/SetUpParams.hh"
-#include "pro/Solver.hh"
 #include "req/StopCondition_1.hh"
 
 namespace Varlo {
@@ -20,24 +18,23 @@ UserStatistics& UserStatistics::operator=(const UserStatistics& userstats) {
 
 // Called after every step; only the step that ends a trial on process 0
 // records its row.
-void UserStatistics::update(const Solver& solver) {
-    if (solver.pid() != 0)
+void UserStatistics::update(const Problem& pbm, const Trial_Figures& trial) {
+    if (trial.pid != 0)
         return;
-    if (!solver.end_trial())
+    if (!trial.end_trial)
         return;
-    if (solver.current_iteration() != solver.setup().nb_evolution_steps() &&
-        !terminateQ(solver.pbm(), solver, solver.setup()))
+    if (trial.current_iteration != trial.nb_evolution_steps && !terminateQ(pbm, trial))
         return;
 
     user_stat* row = new (std::nothrow) user_stat;
     if (row == nullptr)
         show_message(7);
-    row->trial = solver.current_trial();
-    row->nb_evaluation_best_found_trial = solver.iteration_best_found_in_trial();
-    row->worst_cost_trial = solver.worst_cost_trial();
-    row->best_cost_trial = solver.best_cost_trial();
-    row->time_best_found_trial = solver.time_best_found_trial();
-    row->time_spent_trial = solver.time_spent_trial();
+    row->trial = trial.current_trial;
+    row->nb_evaluation_best_found_trial = trial.iteration_best_found_in_trial;
+    row->worst_cost_trial = trial.worst_cost_trial;
+    row->best_cost_trial = trial.best_cost_trial;
+    row->time_best_found_trial = trial.time_best_found_trial;
+    row->time_spent_trial = trial.time_spent_trial;
     result_trials.append(row);
     if (_live != nullptr) {
         write_row(*_live, *row);

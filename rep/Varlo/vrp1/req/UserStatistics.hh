@@ -5,10 +5,11 @@
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "pro/Trial_Figures.hh"
 
 namespace Varlo {
 
-class Solver;
+class Problem;
 
 // One summary row per trial; recorded on process 0 when a trial has ended.
 class UserStatistics {
@@ -35,7 +36,9 @@ public:
     UserStatistics& operator=(const UserStatistics& userstats);
     friend std::ostream& operator<<(std::ostream& os, const UserStatistics& userstat);
 
-    void update(const Solver& solver);
+    // After every step: records the trial's row when `trial` ends it on
+    // process 0 (at its generation limit or at the best known cost of `pbm`).
+    void update(const Problem& pbm, const Trial_Figures& trial);
     void clear();
     int size() const { return result_trials.size(); }
 

@@ -6,20 +6,25 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "Quorra/memory.hh"
 #include "req/Route_Cost.hh"
+#include "solve/Input_File.hh"
 #include "solve/Options.hh"
+#include "solve/Plan.hh"
 #include "solve/Vrplib.hh"
 
 namespace Varlo {
 
 namespace {
 
-// Without DISTANCE no route is ever too long; finite, so that sums with it stay numbers.
+// Without DISTANCE no route is ever too long; finite, so that sums with it
+// stay numbers, and beyond any route the instance's legs can make.
 const double kNoRouteTimeLimit = 1e30;
+// No VRPLIB instance anyone has comes near; the memory to read it bounds it further.
+const unsigned long long kMostInstanceBytes = 4ull << 30;
 // The shortest customer line of the program's format: "x y d" and a line break.
 const unsigned long kShortestCustomerLine = 6;
 // A route that meets its time limit exactly must not fail on the rounding of its sum.
@@ -48,15 +53,17 @@ std::string base_name(const std::string& path) {
     return name;
 }
 
-enum class Path_Kind { missing, directory, other, regular };
-
-Path_Kind kind_of(const std::string& path) {
+bool exists(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return Path_Kind::missing;
-    if (S_ISDIR(st.st_mode))
-        return Path_Kind::directory;
-    return S_ISREG(st.st_mode) ? Path_Kind::regular : Path_Kind::other;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// A limit that no route of the instance can reach, however long its legs:
+// a route visits at most every customer, each leg no longer than the bound.
+double no_route_time_limit(const Vrplib_Instance& v) {
+    const double legs = static_cast<double>(v.dimension) + 1.0;
+    return std::max(kNoRouteTimeLimit,
+                    2.0 * legs * (longest_leg_bound(v) + v.service_time + 1.0));
 }
 
 // Point 0 the depot, then the other nodes in node order. Euclidean legs
@@ -81,7 +88,7 @@ void build_from_vrplib(const Vrplib_Instance& v, Problem::Rounding rounding, Pro
             x.push_back(vx[node]);
             y.push_back(vy[node]);
         }
-    const double max_route_time = v.has_distance ? v.distance : kNoRouteTimeLimit;
+    const double max_route_time = v.has_distance ? v.distance : no_route_time_limit(v);
     if (v.edge_weight == Edge_Weight::euc_2d)
         pbm.build(x, y, demand, v.capacity, max_route_time, v.service_time, 0.0, rounding);
     else
@@ -129,53 +136,33 @@ bool header_reals_usable(const Problem& pbm, const std::string& path, std::strin
 
 // A .sol beside the instance: false with `error` when it exists but is no
 // feasible plan of it; `found` false when there is none.
-bool best_known_from_sol(const std::string& sol, const Problem& pbm, bool& found, double& cost,
-                         std::string& error) {
+// The same rules as for an --initial plan; the fleet is the instance's
+// VEHICLES when it names one.
+bool best_known_from_sol(const std::string& sol, const Problem& pbm, int vehicles, bool& found,
+                         double& cost, std::string& error) {
     found = false;
-    const Path_Kind kind = kind_of(sol);
-    if (kind == Path_Kind::missing)
+    if (!exists(sol))
         return true;
-    std::ifstream in(sol);
-    std::vector<std::vector<int>> routes;
-    const char* const why = " (the best known cost is taken from the plan of the .sol beside "
-                            "the instance; --best-known does without it)";
-    if (kind != Path_Kind::regular || !in.is_open()) {
-        error = sol + ": cannot read the solution file" + why;
+    const char* const note = " (the best known cost is taken from the plan of the .sol beside "
+                             "the instance; --best-known does without it)";
+    std::string text, why;
+    if (!read_input_file(sol, most_plan_bytes(pbm.nCustomers()), text, why)) {
+        error = sol + ": cannot read the solution file (" + why + ")" + note;
         return false;
     }
+    std::istringstream in(text);
+    std::vector<std::vector<int>> routes;
     if (!read_sol_routes(in, sol, pbm, routes, error) ||
         !feasible_plan_cost(routes, sol, pbm, cost, error)) {
-        error += why;
+        error += note;
+        return false;
+    }
+    if (vehicles > 0 && routes.size() > static_cast<std::size_t>(vehicles)) {
+        error = sol + ": " + std::to_string(routes.size()) + " routes, more than the instance's " +
+                "VEHICLES " + std::to_string(vehicles) + note;
         return false;
     }
     found = true;
-    return true;
-}
-
-// "Route #k: c1 c2 ...": the customers after the colon.
-bool route_line(const std::string& line, const std::string& where, int n, std::vector<char>& seen,
-                std::vector<int>& route, std::string& error) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) {
-        error = where + "expected 'Route #k: customers'";
-        return false;
-    }
-    std::istringstream words(line.substr(colon + 1));
-    for (std::string w; words >> w;) {
-        char* end = nullptr;
-        errno = 0;
-        const long c = std::strtol(w.c_str(), &end, 10);
-        if (*end != '\0' || errno == ERANGE || c < 1 || c > n) {
-            error = where + "customer '" + w + "' is not in 1.." + std::to_string(n);
-            return false;
-        }
-        if (seen[static_cast<std::size_t>(c)]) {
-            error = where + "customer " + w + " appears twice";
-            return false;
-        }
-        seen[static_cast<std::size_t>(c)] = 1;
-        route.push_back(static_cast<int>(c));
-    }
     return true;
 }
 
@@ -190,7 +177,10 @@ std::string sol_beside(const std::string& path) {
 }
 
 bool read_sol_cost(const std::string& path, double& cost) {
-    std::ifstream in(path);
+    std::string text, why;
+    if (!read_input_file(path, 64u << 20, text, why))
+        return false;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -203,31 +193,14 @@ bool read_sol_cost(const std::string& path, double& cost) {
 
 bool read_sol_routes(std::istream& in, const std::string& file, const Problem& pbm,
                      std::vector<std::vector<int>>& routes, std::string& error) {
-    const int n = pbm.nCustomers();
-    std::vector<char> seen(static_cast<std::size_t>(n) + 1, 0);
     routes.clear();
-    std::string line;
-    for (int number = 1; std::getline(in, line); number++) {
-        std::istringstream words(line);
-        std::string first;
-        if (!(words >> first) || first.compare(0, 5, "Route") != 0)
-            continue;
-        std::vector<int> route;
-        if (!route_line(line, file + ": line " + std::to_string(number) + ": ", n, seen, route,
-                        error))
-            return false;
-        if (!route.empty())
-            routes.push_back(route);
-    }
-    if (routes.empty() && n > 0) {
-        error = file + ": holds no route";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Plan plan;
+    if (!read_plan(text, pbm.nCustomers(), plan, error)) {
+        error = file + ": " + error;
         return false;
     }
-    for (int c = 1; c <= n; c++)
-        if (!seen[static_cast<std::size_t>(c)]) {
-            error = file + ": customer " + std::to_string(c) + " is in no route";
-            return false;
-        }
+    routes = std::move(plan.routes);
     return true;
 }
 
@@ -306,21 +279,18 @@ bool load_instance_text(std::istream& in, const std::string& path, Problem::Roun
 
 bool load_instance(const std::string& path, Problem::Rounding rounding, Problem& pbm,
                    Instance_Info& info, std::string& error, bool best_known_wanted) {
-    switch (kind_of(path)) {
-    case Path_Kind::missing: error = path + ": cannot read the instance (no such file)"; return false;
-    case Path_Kind::directory:
-        error = path + ": cannot read the instance (it is a directory)";
-        return false;
-    case Path_Kind::other:
-        error = path + ": cannot read the instance (not a regular file)";
-        return false;
-    case Path_Kind::regular: break;
-    }
-    std::ifstream in(path);
-    if (!in.is_open()) {
-        error = path + ": cannot read the instance";
+    // The text is held twice while it is read (here and by the reader).
+    const long double reach = memory_within_reach() / 3;
+    const unsigned long long most =
+        reach > 0 && reach < kMostInstanceBytes ? static_cast<unsigned long long>(reach)
+                                                : kMostInstanceBytes;
+    std::string text, why;
+    if (!read_input_file(path, static_cast<std::size_t>(most), text, why)) {
+        error = path + ": cannot read the instance (" + why + ")";
         return false;
     }
+    String_View_Buffer view(text);
+    std::istream in(&view);
     if (!load_instance_text(in, path, rounding, pbm, info, error))
         return false;
     if (!best_known_wanted)
@@ -328,7 +298,7 @@ bool load_instance(const std::string& path, Problem::Rounding rounding, Problem&
     const std::string sol = sol_beside(path);
     bool found = false;
     double cost = 0.0;
-    if (!best_known_from_sol(sol, pbm, found, cost, error))
+    if (!best_known_from_sol(sol, pbm, info.vehicles, found, cost, error))
         return false;
     if (found) {
         info.has_best_known = true;
@@ -340,7 +310,11 @@ bool load_instance(const std::string& path, Problem::Rounding rounding, Problem&
 
 bool choose_route_slots(int vehicles, const Instance_Info& info, const Problem& pbm, int& slots,
                         std::string& error) {
-    slots = vehicles > 0 ? vehicles : info.vehicles;
+    // A file's fleet beyond one route per customer (and the floor of the
+    // default) only lengthens every tour: VEHICLES 1000000 in a file of a
+    // few bytes would ask for a gigabyte.
+    const int useful = std::max(pbm.nCustomers(), Problem::kDefaultRouteSlots);
+    slots = vehicles > 0 ? vehicles : std::min(info.vehicles, useful);
     if (slots <= 0) {
         const double needed =
             std::ceil(1.3 * static_cast<double>(pbm.total_demand()) / pbm.capacity()) + 3.0;

@@ -138,6 +138,30 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// Which value of a repeated option was meant cannot be known; a repeated
+// flag means the same thing twice.
+std::string given_twice(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() < 2 || option->get_type_size_max() == 0)
+            continue;
+        return option->get_name() + " is given " + std::to_string(option->count()) +
+               " times; give it once";
+    }
+    return "";
+}
+
+// A word left over is an option this program does not have, or a second
+// instance.
+std::string left_over(const CLI::App& app) {
+    for (const std::string& word : app.remaining()) {
+        if (word.size() > 1 && word[0] == '-')
+            return "unknown option '" + word + "'";
+        if (!word.empty())
+            return "one instance per run: '" + word + "' is a second one";
+    }
+    return "";
+}
+
 } // namespace
 
 const char* rounding_name(Problem::Rounding rounding) {
@@ -215,7 +239,11 @@ Parse_Outcome parse_options(int argc, const char* const* argv, Solve_Options& op
         text = app.help();
         return Parse_Outcome::help;
     } catch (const CLI::ParseError& e) {
-        text = one_line(e.what());
+        text = given_twice(app);
+        if (text.empty() && dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr)
+            text = left_over(app);
+        if (text.empty())
+            text = one_line(e.what());
         return Parse_Outcome::error;
     } catch (const Bad_Value& e) {
         text = e.message;

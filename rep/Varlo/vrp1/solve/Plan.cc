@@ -1,10 +1,12 @@
 #include "solve/Plan.hh"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "solve/Atomic_File.hh"
+#include "solve/Input_File.hh"
 
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
@@ -45,17 +47,45 @@ double fitness_of_feasible_cost(const Problem& pbm, double cost) {
 
 namespace {
 
-// The text after "Route #k:" when `line` is such a route line.
-bool route_line(const std::string& line, std::string& rest) {
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+enum class Line_Kind { route, not_a_route, broken_route };
+
+// "Route #k:" and the customers after it: `rest` is the text after the
+// colon. A line whose first word starts with "Route" but is not of that
+// form is a broken route line, never skipped.
+Line_Kind route_line(const std::string& line, std::string& rest) {
+    std::size_t at = 0;
+    while (at < line.size() && blank(line[at]))
+        at++;
+    if (line.compare(at, 5, "Route") != 0)
+        return Line_Kind::not_a_route;
+    at += 5;
+    const std::size_t after_word = at;
+    while (at < line.size() && blank(line[at]))
+        at++;
+    if (at == after_word || at >= line.size() || line[at] != '#')
+        return Line_Kind::broken_route;
+    const std::size_t number = ++at;
+    while (at < line.size() && digit(line[at]))
+        at++;
+    if (at == number)
+        return Line_Kind::broken_route;
+    while (at < line.size() && blank(line[at]))
+        at++;
+    if (at >= line.size() || line[at] != ':')
+        return Line_Kind::broken_route;
+    rest = line.substr(at + 1);
+    return Line_Kind::route;
+}
+
+// The first word of a line, for a message.
+std::string first_word(const std::string& line) {
     std::istringstream words(line);
-    std::string head;
-    if (!(words >> head) || head.rfind("Route", 0) != 0)
-        return false;
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos)
-        return false;
-    rest = line.substr(colon + 1);
-    return true;
+    std::string word;
+    words >> word;
+    return word;
 }
 
 bool blank_or_cost(const std::string& line) {
@@ -73,7 +103,12 @@ bool read_plan(const std::string& text, int customers, Plan& plan, std::string& 
     std::string line, rest;
     for (int number = 1; std::getline(in, line); number++) {
         const std::string where = "line " + std::to_string(number) + ": ";
-        if (!route_line(line, rest)) {
+        const Line_Kind kind = route_line(line, rest);
+        if (kind == Line_Kind::broken_route) {
+            error = where + "expected 'Route #k: customers', found " + quoted(first_word(line));
+            return false;
+        }
+        if (kind == Line_Kind::not_a_route) {
             if (blank_or_cost(line))
                 continue;
             error = where + "neither 'Route #k: customers...' nor 'Cost x'";
@@ -82,20 +117,24 @@ bool read_plan(const std::string& text, int customers, Plan& plan, std::string& 
         std::vector<int> route;
         std::istringstream words(rest);
         for (std::string word; words >> word;) {
-            char* end = nullptr;
-            const long v = std::strtol(word.c_str(), &end, 10);
-            if (*end != '\0' || end == word.c_str()) {
-                error = where + "'" + word + "' is not a customer number";
+            // Decimal digits only: no sign, no exponent, no fraction.
+            bool digits = true;
+            for (char c : word)
+                digits = digits && digit(c);
+            if (!digits) {
+                error = where + quoted(word) + " is not a customer number";
                 return false;
             }
-            if (v < 1 || v > customers) {
-                error = where + "customer " + word + " is not in the instance (1.." +
+            errno = 0;
+            const long v = std::strtol(word.c_str(), nullptr, 10);
+            if (errno == ERANGE || v < 1 || v > customers) {
+                error = where + "customer " + shown(word) + " is not in the instance (1.." +
                         std::to_string(customers) + ")";
                 return false;
             }
             const int route_number = static_cast<int>(plan.routes.size()) + 1;
             if (route_of[v] != 0) {
-                error = where + "customer " + word + " is visited twice (routes " +
+                error = where + "customer " + std::to_string(v) + " is visited twice (routes " +
                         std::to_string(route_of[v]) + " and " + std::to_string(route_number) +
                         ")";
                 return false;
@@ -112,6 +151,10 @@ bool read_plan(const std::string& text, int customers, Plan& plan, std::string& 
             return false;
         }
     return true;
+}
+
+std::size_t most_plan_bytes(int customers) {
+    return 64 * (static_cast<std::size_t>(customers > 0 ? customers : 0) + 1) + 65536;
 }
 
 bool solution_of(const Plan& plan, Solution& sol, std::string& error) {
@@ -164,7 +207,7 @@ std::string sol_text(const Plan& plan, bool integral) {
 
 const char* Trial_Table::header() {
     return "trial,seed,best_feasible_cost,routes,gap_percent,generation_found,time_found_s,"
-           "trial_time_s,generations,status";
+           "trial_time_s,generations,status,end_reason";
 }
 
 std::string Trial_Table::format(const Row& row, bool integral) {
@@ -181,7 +224,7 @@ std::string Trial_Table::format(const Row& row, bool integral) {
         line += ",,,,," + std::string(trial_time);
     }
     return line + "," + std::to_string(row.generations) + "," +
-           (row.interrupted ? "interrupted" : "finished");
+           (row.interrupted ? "interrupted" : "finished") + "," + trial_end_name(row.end);
 }
 
 bool Trial_Table::open(const std::string& path, bool integral) {

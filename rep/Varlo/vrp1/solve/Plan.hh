@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pro/Run_Control.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -34,10 +35,16 @@ std::string format_gap(double cost, double best_known);
 std::string sol_text(const Plan& plan, bool integral);
 
 // Reads the routes of a CVRPLIB solution ("Route #k: c1 c2 ...", customers
-// 1..customers; a Cost line and blank lines are ignored) and checks that
-// every customer is in exactly one route. False, with one line naming the
-// fault, for anything else.
+// 1..customers as decimal digits; a Cost line and blank lines are ignored)
+// and checks that every customer is in exactly one route. False, with one
+// line naming the fault (and the line), for anything else, a line that
+// starts with "Route" but not "Route #k:" among them. The one reader of
+// plans: --initial and the .sol beside the instance alike.
 bool read_plan(const std::string& text, int customers, Plan& plan, std::string& error);
+
+// The most bytes a plan file of `customers` customers is read for: far
+// beyond any plan written out in full, far below what would fill memory.
+std::size_t most_plan_bytes(int customers);
 
 // The solution whose tour is `plan`'s routes (its non-empty ones), the
 // unused route slots after them. False when the plan has more routes than
@@ -63,6 +70,14 @@ public:
         double trial_time = 0.0; // seconds
         unsigned long long generations = 0;
         bool interrupted = false; // not run to its end (or still running at the save)
+        Trial_End end = Trial_End::running; // why it ended; running at a save during it
+        // Each better feasible plan of the trial as process 0 saw it come.
+        struct Improvement {
+            double time = 0.0; // seconds within the trial at which it was found
+            double cost = 0.0;
+            unsigned long generation = 0;
+        };
+        std::vector<Improvement> history;
     };
 
     // Replaces the file with the header line; false when it cannot be written.

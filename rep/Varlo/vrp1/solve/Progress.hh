@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pro/Run_Control.hh"
+#include "solve/Plan.hh"
 
 namespace Varlo {
 
@@ -36,6 +37,9 @@ public:
 
     // Generations done in the current trial, summed over the islands.
     unsigned long long generations() const;
+    // Whether every island (the only process, alone) has reported generation
+    // `count` of the current trial.
+    bool every_island_reached(uint32 count) const;
     // The line that would be written now (for tests).
     std::string line(const Solver& solver, double elapsed, double rate) const;
 
@@ -53,6 +57,25 @@ private:
 
     void write_line(const Solver& solver, Clock::time_point now);
 };
+
+// What ended a trial, as the summary names it, with the limit behind it:
+// "time limit (10 s)", "best known cost reached", ...
+struct Trial_Limits {
+    uint32 generations = 0;
+    double time_limit = 0.0;
+    uint32 stagnation = 0;
+};
+std::string trial_end_text(Trial_End end, const Trial_Limits& limits);
+
+// The line written when a trial has ended:
+//   vrp-solve: trial 2 ended: time limit (10 s); 794 generations in 10.03 s,
+//   best feasible 1296.35089904838, gap +0.392%
+std::string trial_ended_line(const Trial_Table::Row& row, const Trial_Limits& limits,
+                             bool integral);
+// How many trials ended in each way, for the summary of several:
+//   vrp-solve: trials ended: 1 best known cost reached, 2 time limit (10 s)
+std::string trial_ends_line(const std::vector<Trial_Table::Row>& rows,
+                            const Trial_Limits& limits);
 
 } // namespace Varlo
 

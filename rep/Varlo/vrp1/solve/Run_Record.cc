@@ -79,9 +79,17 @@ std::string json_row(const Trial_Table::Row& row, bool integral) {
         o += ", \"generation_found\": " + std::to_string(row.generation_found) +
              ", \"time_found_s\": " + seconds(row.time_found);
     }
-    return o + ", \"trial_time_s\": " + seconds(row.trial_time) +
-           ", \"generations\": " + std::to_string(row.generations) + ", \"status\": \"" +
-           (row.interrupted ? "interrupted" : "finished") + "\"}";
+    o += ", \"trial_time_s\": " + seconds(row.trial_time) +
+         ", \"generations\": " + std::to_string(row.generations) + ", \"status\": \"" +
+         (row.interrupted ? "interrupted" : "finished") + "\", \"end_reason\": \"" +
+         trial_end_name(row.end) + "\",\n     \"history\": [";
+    for (std::size_t i = 0; i < row.history.size(); i++) {
+        const Trial_Table::Row::Improvement& step = row.history[i];
+        o += std::string(i == 0 ? "" : ", ") + "{\"time_s\": " + seconds(step.time) +
+             ", \"cost\": " + format_cost(step.cost, integral) +
+             ", \"generation\": " + std::to_string(step.generation) + "}";
+    }
+    return o + "]}";
 }
 
 std::string json_statistics(const Trial_Statistics& s, bool integral) {

@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
 #include "req/Problem.hh"
 #include "req/Route_Cost.hh"
+#include "solve/Input_File.hh"
 
 namespace Varlo {
 
@@ -45,25 +47,75 @@ std::vector<std::string> split(const std::string& text) {
     return fields;
 }
 
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from `at`; where they end.
+std::size_t digits_from(const std::string& text, std::size_t at) {
+    while (at < text.size() && digit(text[at]))
+        at++;
+    return at;
+}
+
+// The forms VRPLIB files write numbers in: an optional sign, decimal
+// digits with an optional fraction, and for a real an optional decimal
+// exponent. No hexadecimal, no "inf" or "nan", nothing the C library
+// would take besides.
+bool decimal_form(const std::string& text, bool exponent_allowed) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        at++;
+    const std::size_t whole = digits_from(text, at);
+    std::size_t end = whole;
+    bool any = whole > at;
+    if (end < text.size() && text[end] == '.') {
+        const std::size_t fraction = digits_from(text, end + 1);
+        any = any || fraction > end + 1;
+        end = fraction;
+    }
+    if (!any)
+        return false;
+    if (exponent_allowed && end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t at_exponent = end + 1;
+        if (at_exponent < text.size() && (text[at_exponent] == '-' || text[at_exponent] == '+'))
+            at_exponent++;
+        const std::size_t exponent = digits_from(text, at_exponent);
+        if (exponent == at_exponent)
+            return false;
+        end = exponent;
+    }
+    return end == text.size();
+}
+
+// A decimal real. One too small for a double is the nearest double (0 or
+// a subnormal); one too large is refused.
 bool to_real(const std::string& text, double& out) {
-    if (text.empty())
+    if (!decimal_form(text, true))
         return false;
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
-    if (errno == ERANGE || *end != '\0' || !std::isfinite(v))
+    if (*end != '\0' || !std::isfinite(v) || (errno == ERANGE && std::fabs(v) >= 1.0))
         return false;
     out = v;
     return true;
 }
 
-// An integer, also when written as a real with a zero fraction ("10.0").
+// A decimal integer, also when written with a zero fraction ("10.0", as
+// some VRPLIB files write SERVICE_TIME); no exponent.
 bool to_integer(const std::string& text, int& out) {
     double v = 0.0;
-    if (!to_real(text, v) || v != std::floor(v) || v < INT_MIN || v > INT_MAX)
+    if (!decimal_form(text, false) || !to_real(text, v) || v != std::floor(v) || v < INT_MIN ||
+        v > INT_MAX)
         return false;
     out = static_cast<int>(v);
     return true;
+}
+
+// A node number: decimal digits only.
+bool to_node_number(const std::string& text, int& out) {
+    if (text.empty() || digits_from(text, 0) != text.size())
+        return false;
+    return to_integer(text, out);
 }
 
 // The shortest line a node needs in DEMAND_SECTION: "k d" and a line break.
@@ -141,6 +193,8 @@ std::size_t weight_index(Weight_Format format, std::size_t d, std::size_t i, std
 // sphere of radius 6378.388 km, the kilometres truncated after adding one.
 const double kGeoPi = 3.141592;
 const double kGeoRadius = 6378.388;
+// No GEO leg is longer: half the circumference, plus the one added.
+const double kLongestGeoLeg = kGeoPi * kGeoRadius + 1.0;
 
 double geo_radians(double v) {
     const double degrees = std::trunc(v);
@@ -208,6 +262,7 @@ private:
     bool every_node_has_its_lines();
     bool weights_are_symmetric();
     bool lengths_stay_finite();
+    bool geo_in_range();
     std::string layout() const {
         return std::string(format_name(_out.weight_format)) + " and DIMENSION " +
                std::to_string(_out.dimension);
@@ -228,17 +283,18 @@ private:
 };
 
 bool Reader::node_number(const std::string& text, int& node) {
-    if (!to_integer(text, node) || node < 1 || node > _out.dimension)
-        return fail("node number '" + text + "' is not in 1.." + std::to_string(_out.dimension));
+    if (!to_node_number(text, node) || node < 1 || node > _out.dimension)
+        return fail("node number " + quoted(text) + " is not in 1.." +
+                    std::to_string(_out.dimension));
     return true;
 }
 
 bool Reader::dimension(const std::string& value) {
     int d = 0;
     if (!to_integer(value, d) || d < 2)
-        return fail("DIMENSION '" + value + "' is not an integer of at least 2");
+        return fail("DIMENSION " + quoted(value) + " is not an integer of at least 2");
     if (static_cast<unsigned long long>(d) > _bytes_left / kShortestNodeLine)
-        return fail("DIMENSION " + value + " is more nodes than the " +
+        return fail("DIMENSION " + std::to_string(d) + " is more nodes than the " +
                     std::to_string(_bytes_left) +
                     " bytes left in the file can describe (each needs a DEMAND_SECTION line)");
     _out.dimension = d;
@@ -263,7 +319,7 @@ bool Reader::edge_weight_type(const std::string& value) {
     else if (value == "EXPLICIT")
         _out.edge_weight = Edge_Weight::explicit_weights;
     else
-        return fail("EDGE_WEIGHT_TYPE " + value +
+        return fail("EDGE_WEIGHT_TYPE " + shown(value) +
                     " cannot be honoured (only EUC_2D, CEIL_2D, GEO, ATT and EXPLICIT)");
     _weight_type_seen = true;
     return true;
@@ -275,7 +331,7 @@ bool Reader::edge_weight_format(const std::string& value) {
             _out.weight_format = f.format;
             return true;
         }
-    return fail("EDGE_WEIGHT_FORMAT " + value +
+    return fail("EDGE_WEIGHT_FORMAT " + shown(value) +
                 " cannot be honoured (only FUNCTION, FULL_MATRIX, LOWER_ROW, LOWER_DIAG_ROW, "
                 "UPPER_ROW and UPPER_DIAG_ROW)");
 }
@@ -283,7 +339,7 @@ bool Reader::edge_weight_format(const std::string& value) {
 bool Reader::header(const std::string& key, const std::string& value) {
     for (const std::string& k : _keys_seen)
         if (k == key)
-            return fail("second " + key);
+            return fail("second " + shown(key));
     _keys_seen.push_back(key);
     if (key == "NAME") {
         _out.name = value;
@@ -291,7 +347,7 @@ bool Reader::header(const std::string& key, const std::string& value) {
         _out.comment = value;
     } else if (key == "TYPE") {
         if (value != "CVRP")
-            return fail("TYPE " + value + " cannot be honoured (only CVRP)");
+            return fail("TYPE " + shown(value) + " cannot be honoured (only CVRP)");
     } else if (key == "DIMENSION") {
         return dimension(value);
     } else if (key == "EDGE_WEIGHT_TYPE") {
@@ -300,30 +356,30 @@ bool Reader::header(const std::string& key, const std::string& value) {
         return edge_weight_format(value);
     } else if (key == "NODE_COORD_TYPE") {
         if (value != "TWOD_COORDS" && value != "NO_COORDS")
-            return fail("NODE_COORD_TYPE " + value +
+            return fail("NODE_COORD_TYPE " + shown(value) +
                         " cannot be honoured (only TWOD_COORDS and NO_COORDS)");
     } else if (key == "DISPLAY_DATA_TYPE") {
         if (value != "COORD_DISPLAY" && value != "TWOD_DISPLAY" && value != "NO_DISPLAY")
-            return fail("DISPLAY_DATA_TYPE " + value + " cannot be honoured");
+            return fail("DISPLAY_DATA_TYPE " + shown(value) + " cannot be honoured");
     } else if (key == "CAPACITY") {
         if (!to_integer(value, _out.capacity) || _out.capacity < 1)
-            return fail("CAPACITY '" + value + "' is not a positive integer");
+            return fail("CAPACITY " + quoted(value) + " is not a positive integer");
         _capacity_seen = true;
     } else if (key == "DISTANCE") {
         if (!to_real(value, _out.distance) || !(_out.distance > 0))
-            return fail("DISTANCE '" + value + "' is not a positive number");
+            return fail("DISTANCE " + quoted(value) + " is not a positive number");
         _out.has_distance = true;
     } else if (key == "SERVICE_TIME") {
         if (!to_integer(value, _out.service_time) || _out.service_time < 0)
-            return fail("SERVICE_TIME '" + value +
-                        "' cannot be honoured (only a non-negative integer)");
+            return fail("SERVICE_TIME " + quoted(value) +
+                        " cannot be honoured (only a non-negative integer)");
     } else if (key == "VEHICLES") {
         if (!to_integer(value, _out.vehicles) || _out.vehicles < 1 ||
             _out.vehicles > Problem::kMaxRouteSlots)
-            return fail("VEHICLES '" + value + "' is not an integer from 1 to " +
+            return fail("VEHICLES " + quoted(value) + " is not an integer from 1 to " +
                         std::to_string(Problem::kMaxRouteSlots));
     } else {
-        return fail("key " + key + " cannot be honoured");
+        return fail("key " + shown(key) + " cannot be honoured");
     }
     return true;
 }
@@ -345,7 +401,7 @@ bool Reader::begin_weights() {
 
 bool Reader::begin_section(const std::string& word) {
     if (_out.dimension == 0)
-        return fail(word + " before DIMENSION");
+        return fail(shown(word) + " before DIMENSION");
     bool* seen = nullptr;
     if (word == "NODE_COORD_SECTION") {
         seen = &_coordinates_seen;
@@ -363,7 +419,7 @@ bool Reader::begin_section(const std::string& word) {
         seen = &_depots_seen;
         _section = Section::depots;
     } else {
-        return fail("section " + word + " cannot be honoured");
+        return fail("section " + shown(word) + " cannot be honoured");
     }
     if (*seen)
         return fail("second " + word);
@@ -394,7 +450,7 @@ bool Reader::weights(const std::vector<std::string>& fields) {
     for (const std::string& f : fields) {
         double w = 0.0;
         if (!to_real(f, w) || w < 0)
-            return fail("EDGE_WEIGHT_SECTION: weight '" + f + "' is not a non-negative number");
+            return fail("EDGE_WEIGHT_SECTION: weight " + quoted(f) + " is not a non-negative number");
         if (_out.weights.size() == _weights_needed)
             return fail("EDGE_WEIGHT_SECTION: more than the " + std::to_string(_weights_needed) +
                         " weights of " + layout());
@@ -414,7 +470,8 @@ bool Reader::depot(const std::vector<std::string>& fields) {
     if (!node_number(fields[0], node))
         return false;
     if (_out.depot != 0)
-        return fail("DEPOT_SECTION: a second depot (node " + fields[0] + ") cannot be honoured");
+        return fail("DEPOT_SECTION: a second depot (node " + std::to_string(node) +
+                    ") cannot be honoured");
     _out.depot = node;
     return true;
 }
@@ -436,18 +493,18 @@ bool Reader::node(const std::vector<std::string>& fields) {
         return false;
     std::vector<char>& seen = demands ? _has_demand : display ? _has_display : _has_coordinates;
     if (seen[node])
-        return fail(std::string(section) + ": node " + fields[0] + " appears twice");
+        return fail(std::string(section) + ": node " + std::to_string(node) + " appears twice");
     seen[node] = 1;
     if (demands) {
         if (!to_integer(fields[1], _out.demand[node]) || _out.demand[node] < 0)
-            return fail("DEMAND_SECTION: the demand of node " + fields[0] +
-                        " is not a non-negative integer");
+            return fail("DEMAND_SECTION: the demand of node " + std::to_string(node) +
+                        " is not a non-negative integer: " + quoted(fields[1]));
         return true;
     }
     std::vector<double>& x = display ? _out.display_x : _out.x;
     std::vector<double>& y = display ? _out.display_y : _out.y;
     if (!to_real(fields[1], x[node]) || !to_real(fields[2], y[node]))
-        return fail(std::string(section) + ": the coordinates of node " + fields[0] +
+        return fail(std::string(section) + ": the coordinates of node " + std::to_string(node) +
                     " are not numbers");
     return true;
 }
@@ -470,14 +527,14 @@ bool Reader::line(const std::string& raw, int number, std::size_t bytes_left) {
         const std::string text = trim(raw);
         const std::size_t colon = text.find(':');
         if (colon == std::string::npos)
-            return fail("expected 'KEY : VALUE', found '" + text + "'");
+            return fail("expected 'KEY : VALUE', found " + quoted(text));
         _section = Section::header;
         return header(trim(text.substr(0, colon)), trim(text.substr(colon + 1)));
     }
     if (_section == Section::weights)
         return weights(fields);
     if (_section == Section::header)
-        return fail("a number outside any section: '" + trim(raw) + "'");
+        return fail("a number outside any section: " + quoted(trim(raw)));
     return node(fields);
 }
 
@@ -513,9 +570,26 @@ bool Reader::weights_are_symmetric() {
     return true;
 }
 
+// Degrees.minutes of a latitude and a longitude; beyond them the formula
+// measures nothing on the earth (and far beyond, overflows).
+bool Reader::geo_in_range() {
+    for (int node = 1; node <= _out.dimension; node++) {
+        const double lat = _out.x[node], lon = _out.y[node];
+        if (std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0)
+            continue;
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "NODE_COORD_SECTION: node %d at %.6g %.6g is not a GEO latitude in "
+                      "-90..90 and longitude in -180..180 (degrees.minutes)",
+                      node, lat, lon);
+        return fail_file(what);
+    }
+    return true;
+}
+
 bool Reader::lengths_stay_finite() {
     if (_out.edge_weight == Edge_Weight::geo)
-        return true; // at most half the earth's circumference
+        return geo_in_range(); // then at most half the earth's circumference
     if (_out.edge_weight == Edge_Weight::explicit_weights) {
         const double longest = *std::max_element(_out.weights.begin(), _out.weights.end());
         if (!sums_stay_finite(longest, _out.dimension))
@@ -591,6 +665,19 @@ bool read_vrplib(std::istream& in, const std::string& file, Vrplib_Instance& out
         return false;
     out = std::move(instance);
     return true;
+}
+
+double longest_leg_bound(const Vrplib_Instance& v) {
+    if (v.dimension < 1)
+        return 0.0;
+    if (v.edge_weight == Edge_Weight::geo)
+        return kLongestGeoLeg;
+    if (v.edge_weight == Edge_Weight::explicit_weights)
+        return v.weights.empty() ? 0.0 : *std::max_element(v.weights.begin(), v.weights.end());
+    // The bounding box's diagonal, and one for the rounding up of CEIL_2D and ATT.
+    const auto x = std::minmax_element(v.x.begin() + 1, v.x.end());
+    const auto y = std::minmax_element(v.y.begin() + 1, v.y.end());
+    return euclidean(*x.second - *x.first, *y.second - *y.first) + 1.0;
 }
 
 double edge_length(const Vrplib_Instance& v, int a, int b) {

@@ -61,6 +61,9 @@ bool read_vrplib(std::istream& in, const std::string& file, Vrplib_Instance& out
 // caller's convention), CEIL_2D, GEO and ATT integers, EXPLICIT the weight.
 double edge_length(const Vrplib_Instance& v, int a, int b);
 
+// No edge of the instance is longer than this (a bound, not the longest).
+double longest_leg_bound(const Vrplib_Instance& v);
+
 // Whether a file's first word is a VRPLIB key rather than a number.
 bool looks_like_vrplib(std::istream& in);
 
