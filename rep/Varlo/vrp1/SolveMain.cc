@@ -477,7 +477,9 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
                     ", \"trials\": " + std::to_string(options.trials) +
                     ", \"round\": " + json_string(run.integral ? "nint" : "none") +
                     ", \"config\": " +
-                    json_string(options.config.empty() ? default_config_name() : options.config) +
+                    json_string(!options.config.empty() ? options.config
+                                : large_config_fits(pbm.nCustomers()) ? large_config_name()
+                                                                      : default_config_name()) +
                     ", \"config_built_in\": " + (options.config.empty() ? "true" : "false") +
                     ",\n  \"time_limit_s\": " + number(options.time_limit) +
                     ", \"generations\": " +
