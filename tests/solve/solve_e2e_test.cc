@@ -184,8 +184,9 @@ TEST_F(SolveRun, TimeLimitHoldsWhenOneGenerationTakesLonger) {
             << dir.err();
         const auto row = csv_rows("runs.csv").at(0);
         EXPECT_LT(std::atof(row[7].c_str()), 2.5) << "trial time " << row[7];
-        // Start-up beyond half a second comes off the first trial (a loaded machine).
-        EXPECT_GE(std::atof(row[7].c_str()), 0.2) << "trial time " << row[7];
+        // No lower bound: start-up beyond half a second comes off the first
+        // trial, and a sanitizer build's start-up at 3,000 customers takes
+        // most of the second.
         EXPECT_LE(std::atoi(row[8].c_str()), processes == 1 ? 1 : processes - 1)
             << "generations " << row[8];
         EXPECT_EQ(vrp_check("L3000.vrp", "best.sol"), 0) << dir.read("check.txt");

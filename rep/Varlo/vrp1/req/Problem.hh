@@ -69,10 +69,10 @@ public:
 
     // How many routes a plan can hold: a tour has route_slots() - 1 separators.
     // The instance file gives the default; a caller may ask for more or fewer.
-    static const int kDefaultRouteSlots = 16;
+    static constexpr int kDefaultRouteSlots = 16;
     // The most a plan may hold, so that a tour and the counts kept per route
     // stay far inside an int.
-    static const int kMaxRouteSlots = 1000000;
+    static constexpr int kMaxRouteSlots = 1000000;
     int route_slots() const { return _route_slots; }
     // 1..kMaxRouteSlots routes; solutions made before the change keep their size.
     void route_slots(int slots);
@@ -116,7 +116,7 @@ public:
     // a square root costs less than one miss. Legs from a definition of
     // their own (EXPLICIT, GEO, ...) always fill a table.
     enum class Distances { automatic, table, on_demand };
-    static const int kTableUpTo = 5000;
+    static constexpr int kTableUpTo = 5000;
     void distances(Distances mode) { _table_mode = static_cast<int>(mode); }
     // Whether this instance computes its legs on demand.
     bool distances_on_demand() const { return _on_demand; }

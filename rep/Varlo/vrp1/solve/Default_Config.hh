@@ -16,7 +16,7 @@ const char* default_config_name();
 // choice from kLargeConfigFrom customers on.
 const char* large_config_text();
 const char* large_config_name();
-const int kLargeConfigFrom = 3000;
+constexpr int kLargeConfigFrom = 3000;
 bool large_config_fits(int customers);
 
 } // namespace Varlo
