@@ -123,29 +123,31 @@ void NeighbourLists::rank_in_grid(const Problem& pbm, int width) {
     const int n = pbm.nCustomers();
     const Grid grid(pbm);
     const double service = pbm.service_time();
-    std::vector<int> found, ranked;
+    // (leg, customer): each leg computed once, however often it is compared
+    // (legs on demand cost a square root); pairs order as Nearer does.
+    std::vector<std::pair<double, int>> found, ranked;
     for (int u = 1; u <= n; u++) {
         const int cx = grid.column(pbm.x(u)), cy = grid.row(pbm.y(u));
         found.clear();
         for (int r = 0;; r++) {
             grid.ring(cx, cy, r, [&](int v) {
                 if (v != u)
-                    found.push_back(v);
+                    found.emplace_back(pbm.distance(u, v), v);
             });
             if (r >= grid.side)
                 break;
             if (static_cast<int>(found.size()) < width)
                 continue;
             ranked.assign(found.begin(), found.end());
-            std::nth_element(ranked.begin(), ranked.begin() + (width - 1), ranked.end(),
-                             Nearer{pbm, u});
+            std::nth_element(ranked.begin(), ranked.begin() + (width - 1), ranked.end());
             const double reach = r * grid.cell;
             const double outside = reach - 0.5 - 1e-9 * (reach + 1.0);
-            if (pbm.distance(u, ranked[width - 1]) - service < outside)
+            if (ranked[width - 1].first - service < outside)
                 break;
         }
-        std::partial_sort(found.begin(), found.begin() + width, found.end(), Nearer{pbm, u});
-        std::copy(found.begin(), found.begin() + width, _near.begin() + (u - 1) * width);
+        std::partial_sort(found.begin(), found.begin() + width, found.end());
+        for (int k = 0; k < width; k++)
+            _near[static_cast<std::size_t>(u - 1) * width + k] = found[k].second;
     }
 }
 
