@@ -28,9 +28,11 @@ mkdir -p "$out"
 set -- "$instance" --time-limit "$seconds" --seed 1 --progress 2 \
     --sol "$out/CMT05.sol" --csv "$out/runs.csv" --json "$out/run.json"
 if [ "$processes" -gt 1 ]; then
+    islands=$((processes - 1))
+    [ "$islands" -eq 1 ] && islands="1 island searches" || islands="$islands islands search"
     echo "run.sh: mpiexec -n $processes build/vrp-solve $*"
-    echo "        (process 0 coordinates, $((processes - 1)) island(s) search; the plan goes to" \
-        "standard output, progress to standard error)"
+    echo "        (process 0 coordinates, $islands; the plan goes to standard output," \
+        "progress to standard error)"
     # A process per core: more would only share the cores.
     mpiexec -n "$processes" build/vrp-solve "$@" >"$out/CMT05.out"
 else
@@ -44,7 +46,8 @@ echo "run.sh: the plan checked independently (tools/vrp-check --strict $instance
 tools/vrp-check --strict "$instance" "$out/CMT05.sol" | tail -n 3 | sed 's/^/  /'
 
 echo
-echo "run.sh: done. It solved $instance for ${seconds} s with $processes process(es) and wrote:"
+[ "$processes" -eq 1 ] && workers="1 process" || workers="$processes processes"
+echo "run.sh: done. It solved $instance for $seconds s with $workers and wrote:"
 echo "  $out/CMT05.sol   the best feasible plan (CVRPLIB format), as printed above"
 echo "  $out/runs.csv    one row per trial, with why it ended (end_reason)"
 echo "  $out/run.json    the settings, the rows, each trial's improvements and the plan"

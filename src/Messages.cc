@@ -23,8 +23,18 @@ const char* message_text(int value) {
     }
 }
 
+namespace {
+void (*g_printer)(int) = nullptr;
+}
+
+void set_message_printer(void (*printer)(int value)) { g_printer = printer; }
+
 // Allocates nothing: message 7 is printed when storage has run out.
 void print_message(int value) {
+    if (g_printer != nullptr) {
+        g_printer(value);
+        return;
+    }
     std::cout << std::endl << message_text(value) << std::endl;
     std::cout << std::endl << " " << std::endl;
 }

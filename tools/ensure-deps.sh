@@ -2,16 +2,25 @@
 # Sourced by run.sh and test.sh: installs what the build needs when it is missing.
 # As root it installs through apt-get; otherwise it names the command to run.
 
-vrp_missing_packages() {
+# run.sh's share: what building vrp-solve, running it under mpiexec and
+# checking its plan (tools/vrp-check, Python) need; no test or plot packages.
+vrp_missing_run_packages() {
     missing=""
     command -v mpiexec >/dev/null 2>&1 && command -v mpicxx >/dev/null 2>&1 ||
         missing="$missing mpich libmpich-dev"
     command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
     command -v g++ >/dev/null 2>&1 || missing="$missing g++"
     command -v make >/dev/null 2>&1 || missing="$missing make"
+    command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+    [ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
+    echo "$missing"
+}
+
+# The whole build and its tests: run.sh's share and the test libraries.
+vrp_missing_packages() {
+    missing=$(vrp_missing_run_packages)
     [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
     [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
-    [ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
     echo "$missing"
 }
 
@@ -118,20 +127,7 @@ vrp_ensure_fuzz_deps() {
     }
 }
 
-# run.sh's share: what building vrp-solve, running it under mpiexec and
-# checking its plan (tools/vrp-check, Python) need; no test or plot packages.
-vrp_missing_run_packages() {
-    missing=""
-    command -v mpiexec >/dev/null 2>&1 && command -v mpicxx >/dev/null 2>&1 ||
-        missing="$missing mpich libmpich-dev"
-    command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
-    command -v g++ >/dev/null 2>&1 || missing="$missing g++"
-    command -v make >/dev/null 2>&1 || missing="$missing make"
-    command -v python3 >/dev/null 2>&1 || missing="$missing python3"
-    [ -f /usr/include/CLI/CLI.hpp ] || missing="$missing libcli11-dev"
-    echo "$missing"
-}
-
+# run.sh's set-up.
 vrp_ensure_run_deps() {
     missing=$(vrp_missing_run_packages)
     [ -z "$missing" ] || vrp_install "${missing# }" "building and running vrp-solve"

@@ -29,12 +29,15 @@ def test_a_file(program):
     assert result.gap_percent == pytest.approx(100 * (result.cost / result.best_known - 1))
 
 
-def test_a_file_with_rounding_costs_as_the_run_does(program):
+@pytest.mark.parametrize("rounding", ["none", "nint", "trunc", "one-decimal"])
+def test_a_file_with_rounding_costs_as_the_run_does(program, rounding):
     inst = read_vrplib(vrplib("CMT01.vrp"))
-    result = solve(vrplib("CMT01.vrp"), generations=20, seed=2, rounding="nint",
+    result = solve(vrplib("CMT01.vrp"), generations=20, seed=2, rounding=rounding,
                    best_known=1, program=program)
-    assert result.cost == inst.plan_cost(result.routes, "nint")
-    assert result.cost == int(result.cost)
+    assert result.cost == pytest.approx(inst.plan_cost(result.routes, rounding), abs=1e-9)
+    assert result.document["round"] == rounding
+    if rounding in ("nint", "trunc"):
+        assert result.cost == int(result.cost)
 
 
 def test_the_history_improves_to_each_trials_best(program):

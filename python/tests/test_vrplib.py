@@ -1,6 +1,7 @@
 """The reader: every form vrp-solve reads, each leg as TSPLIB defines it."""
 
 import math
+import subprocess
 
 import pytest
 
@@ -140,3 +141,64 @@ def test_written_data_read_back_exactly():
         if distances is not None:
             assert inst.edge_weight_type == "EXPLICIT"
             assert inst.distance(0, 1) == 0.1 + 0.2 and inst.distance(2, 1) == 1e-9
+
+
+def with_field(kind="EUC_2D", x="0", node="2", demand="1", capacity="5"):
+    return f"""DIMENSION : 2
+EDGE_WEIGHT_TYPE : {kind}
+CAPACITY : {capacity}
+NODE_COORD_SECTION
+1 0 0
+{node} {x} 3
+DEMAND_SECTION
+1 0
+2 {demand}
+DEPOT_SECTION
+1
+-1
+"""
+
+
+REFUSED_NUMBERS = [
+    (dict(x="inf"), "are not numbers"),
+    (dict(x="nan"), "are not numbers"),
+    (dict(x="1_000"), "are not numbers"),
+    (dict(x="0x10"), "are not numbers"),
+    (dict(x="\uff11"), "are not numbers"),         # a full-width digit
+    (dict(x="1e999"), "are not numbers"),
+    (dict(node="2.0"), "node number '2.0' is not in 1..2"),
+    (dict(node="+2"), "node number '+2' is not in 1..2"),
+    (dict(demand="1e0"), "the demand of node 2"),
+    (dict(capacity="5.5"), "CAPACITY '5.5' is not a positive integer"),
+    (dict(kind="GEO", x="91"), "is not a GEO latitude"),
+]
+TAKEN_NUMBERS = [
+    (dict(x="4e0"), 5.0),
+    (dict(x="4."), 5.0),
+    (dict(x="+4.000"), 5.0),
+    (dict(x="1e-400"), 3.0),       # too small for a double: 0
+    (dict(demand="1.0"), 3.0),     # x 0: the demand with a zero fraction is 1
+]
+
+
+@pytest.mark.parametrize("fields, fragment", REFUSED_NUMBERS)
+def test_numbers_in_the_forms_vrp_solve_takes_only(fields, fragment):
+    with pytest.raises(VrplibError) as e:
+        parse_vrplib(with_field(**fields))
+    assert fragment in str(e.value)
+
+
+@pytest.mark.parametrize("fields, length", TAKEN_NUMBERS)
+def test_numbers_vrp_solve_takes(fields, length):
+    inst = parse_vrplib(with_field(**fields))
+    assert inst.distance(0, 1) == length
+
+
+def test_vrp_solve_takes_and_refuses_the_same(program, tmp_path):
+    cases = [(f, False) for f, _ in REFUSED_NUMBERS] + [(f, True) for f, _ in TAKEN_NUMBERS]
+    for fields, taken in cases:
+        path = tmp_path / "case.vrp"
+        path.write_text(with_field(**fields), encoding="utf-8")
+        run = subprocess.run([program, str(path), "--generations", "1", "--quiet"],
+                             capture_output=True, text=True, timeout=60)
+        assert run.returncode == (0 if taken else 2), (fields, run.stderr)

@@ -92,14 +92,33 @@ def _weight_index(layout, d, i, j):
 
 
 # The forms VRPLIB files write numbers in, as vrp-solve takes them: decimal
-# digits with an optional fraction, for a real an optional exponent; no
-# hexadecimal, "inf", "nan" or digit separators.
-_DECIMAL_REAL = re.compile(r"[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\Z")
-_DECIMAL_INTEGER = re.compile(r"[-+]?(\d+\.?\d*|\.\d+)\Z")
-_NODE_NUMBER = re.compile(r"\d+\Z")
+# digits with an optional sign and fraction, for a real an exponent; no
+# "inf", "nan", "1_000" or hexadecimal.
+_DECIMAL = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)\Z", re.ASCII)
+_DECIMAL_REAL = re.compile(r"[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\Z", re.ASCII)
 
 
-def _any_real(text):
+def _real(text):
+    """A decimal real; one too small for a double is its nearest (0 or a
+    subnormal), one too large none."""
+    if not _DECIMAL_REAL.match(text):
+        return None
+    v = float(text)
+    return v if math.isfinite(v) else None
+
+
+def _integer(text):
+    """A decimal integer, also with a zero fraction ("10.0"); no exponent."""
+    if not _DECIMAL.match(text):
+        return None
+    v = float(text)
+    if not math.isfinite(v) or v != math.floor(v):
+        return None
+    return int(v)
+
+
+def _comment_number(text):
+    """A COMMENT's number, as vrp-solve reads a best known cost from it."""
     try:
         v = float(text)
     except ValueError:
@@ -107,17 +126,8 @@ def _any_real(text):
     return v if math.isfinite(v) else None
 
 
-def _real(text):
-    """A decimal real; below the smallest double, the nearest (0)."""
-    return _any_real(text) if _DECIMAL_REAL.match(text) else None
-
-
-def _integer(text):
-    """An integer, also when written with a zero fraction ("10.0"); no exponent."""
-    v = _real(text) if _DECIMAL_INTEGER.match(text) else None
-    if v is None or v != math.floor(v):
-        return None
-    return int(v)
+def _node_number(text):
+    return int(text) if text.isascii() and text.isdigit() else None
 
 
 class Instance:
@@ -248,7 +258,7 @@ class _Reader:
         raise VrplibError(f"{self.path}: {what}")
 
     def node_number(self, text):
-        node = _integer(text) if _NODE_NUMBER.match(text) else None
+        node = _node_number(text)
         if node is None or not 1 <= node <= self.dimension:
             self.fail(f"node number '{text}' is not in 1..{self.dimension}")
         return node
@@ -426,13 +436,13 @@ class _Reader:
         if self.demands[self.depot] != 0:
             self.fail_file(f"DEMAND_SECTION: the depot (node {self.depot}) has demand "
                            f"{self.demands[self.depot]}, which cannot be honoured")
-        if self.keys.get("EDGE_WEIGHT_TYPE") == "GEO":
+        if self.keys["EDGE_WEIGHT_TYPE"] == "GEO":
             for node in range(1, self.dimension + 1):
                 lat, lon = self.coords[node]
                 if abs(lat) > 90.0 or abs(lon) > 180.0:
-                    self.fail_file(f"NODE_COORD_SECTION: node {node} at {lat:.6g} {lon:.6g} is "
-                                   f"not a GEO latitude in -90..90 and longitude in -180..180 "
-                                   f"(degrees.minutes)")
+                    self.fail_file(f"NODE_COORD_SECTION: node {node} at {lat:.6g} {lon:.6g} "
+                                   f"is not a GEO latitude in -90..90 and longitude in "
+                                   f"-180..180 (degrees.minutes)")
         if layout == "FULL_MATRIX":
             d = self.dimension
             for i in range(d):
@@ -444,7 +454,7 @@ class _Reader:
 
         inst.name = self.keys.get("NAME", "")
         inst.comment = self.keys.get("COMMENT", "")
-        best = _any_real(inst.comment)
+        best = _comment_number(inst.comment)
         inst.best_known = best if best is not None and best > 0 else None
         inst.capacity = self.keys["CAPACITY"]
         inst.max_route_time = self.keys.get("DISTANCE")

@@ -54,7 +54,7 @@ void load(Biased_Fitness& b, const Table& t) {
 } // namespace
 
 // Five members, each mean distance over all four others (fewer than
-// kClosest): 0.35, 0.325, 0.275, 0.3, 0.75. Ranks by fitness 0..4 and by
+// closest): 0.35, 0.325, 0.275, 0.3, 0.75. Ranks by fitness 0..4 and by
 // diversity 4, 0, 1, 3, 2 over 4, the diversity weighted 1 - 4/5.
 TEST(BiasedFitness, RanksByFitnessAndByDiversityContribution) {
     Biased_Fitness b;
@@ -154,7 +154,7 @@ void load(Biased_Fitness& b, const pro_test::Biased_Table& t) {
 } // namespace
 
 // Random tables of both kinds, with ties and clones (across the kinds too),
-// big enough that kClosest and kElite both bite, against the plain reference.
+// big enough that the closest and elite counts both bite, against the plain reference.
 TEST(BiasedFitness, ValuesAndSurvivorsOfRandomTablesAreThoseOfThePlainReference) {
     std::mt19937 gen(29);
     for (int trial = 0; trial < 400; trial++) {
@@ -163,15 +163,15 @@ TEST(BiasedFitness, ValuesAndSurvivorsOfRandomTablesAreThoseOfThePlainReference)
         Biased_Fitness b;
         load(b, t);
         b.compute();
-        const std::vector<double> expected = t.biased(std::vector<bool>(n, true),
-                                                      Biased_Fitness::kClosest, Biased_Fitness::kElite);
+        const std::vector<double> expected = t.biased(
+            std::vector<bool>(n, true), Diversity_Tuning().closest, Diversity_Tuning().elite);
         for (int i = 0; i < n; i++)
             ASSERT_NEAR(b.value(i), expected[i], 1e-12) << "trial " << trial << " member " << i;
         const int keep = 1 + static_cast<int>(gen() % n);
         std::vector<int> order;
         load(b, t);
         b.survivors(keep, order);
-        ASSERT_EQ(order, t.survivors(keep, Biased_Fitness::kClosest, Biased_Fitness::kElite))
+        ASSERT_EQ(order, t.survivors(keep, Diversity_Tuning().closest, Diversity_Tuning().elite))
             << "trial " << trial << ", " << n << " members, keep " << keep;
     }
 }

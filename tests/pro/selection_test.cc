@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "biased_reference.hh"
 #include "pro/Selection_Biased.hh"
 #include "pro_fixtures.hh"
-#include "biased_reference.hh"
 #include "rank_reference.hh"
 #include "req/Solution.hh"
 
@@ -436,8 +436,8 @@ TEST(SelectionNames, PrintedNamesByNumber) {
     Selection_Best_Distinct distinct(maximize);
     Selection_Biased_Tournament biased(maximize);
     Selection_Survivors survivors(maximize);
-    const Selection* all[] = {&random, &tournament, &roulette, &rank,
-                              &best,   &worst,      &distinct, &biased, &survivors};
+    const Selection* all[] = {&random, &tournament, &roulette, &rank,     &best,
+                              &worst,  &distinct,   &biased,   &survivors};
     for (unsigned int i = 0; i < 9; i++) {
         EXPECT_EQ(all[i]->number_selection(), i);
         std::ostringstream by_base;
@@ -521,8 +521,8 @@ TEST_F(BiasedSelectionTest, TournamentKeepsTheFirstDrawnOfTheBestBiasedFitness) 
         pro_test::Biased_Table ref;
         Rarray<individual> t = table(gen, n, ref);
         sel.prepare(t, first, second, false);
-        const std::vector<double> value =
-            ref.biased(std::vector<bool>(n, true), Biased_Fitness::kClosest, Biased_Fitness::kElite);
+        const std::vector<double> value = ref.biased(
+            std::vector<bool>(n, true), Diversity_Tuning().closest, Diversity_Tuning().elite);
         for (const bool worst : {false, true})
             for (unsigned int size = 1; size <= 4; size++) {
                 const unsigned int seed = 100 * trial + size;
@@ -573,14 +573,14 @@ TEST_F(BiasedSelectionTest, SurvivorsOrderTheTableAsThePlainReferenceKeepsThem) 
         sel.keep(static_cast<unsigned int>(keep));
         sel.prepare(t, first, second, false);
         const std::vector<int> order =
-            ref.survivors(keep, Biased_Fitness::kClosest, Biased_Fitness::kElite);
-        std::string got_s, want_s;
+            ref.survivors(keep, Diversity_Tuning().closest, Diversity_Tuning().elite);
+        std::string got, wanted; // plan numbers, for the message
         for (int i = 0; i < n; i++) {
-            got_s += std::to_string(t[i].index) + " ";
-            want_s += std::to_string(before[order[i]].index) + "/" + std::to_string(order[i]) + " ";
+            got += std::to_string(t[i].index) + " ";
+            wanted += std::to_string(before[order[i]].index) + " ";
         }
         for (int i = 0; i < n; i++)
-            ASSERT_EQ(t[i].index, before[order[i]].index) << got_s << "\n" << want_s << "\n"
+            ASSERT_EQ(t[i].index, before[order[i]].index) << got << "/ " << wanted << "\n"
                 << "trial " << trial << ", " << n << " entries, keep " << keep << ", place " << i;
     }
 }

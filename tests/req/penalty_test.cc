@@ -114,7 +114,7 @@ TEST(PenaltyControl, StartsFromTheInstanceAndKeepsFixedWeightsWithoutTarget) {
     Penalty_Control fixed;
     fixed.start(*pbm);
     EXPECT_FALSE(fixed.adaptive());
-    for (int i = 0; i < 3 * Penalty_Control::kWindow; i++)
+    for (int i = 0; i < 3 * Penalty_Tuning().window; i++)
         EXPECT_FALSE(fixed.record(result(false, false)));
     EXPECT_EQ(fixed.weights(), Penalty_Weights());
 }
@@ -129,7 +129,7 @@ TEST(PenaltyControl, StartingLoadWeightIsHeldWithinItsBounds) {
     } cases[] = {
         {"2 10 1000000 0 0\n0 0\n100 0 6\n100 1 6\n", 0.0},
         {"2 10 1000000 0 0\n0 0\n5000 0 1\n5000 1 1\n", 1000.0},
-        {"2 100 1000000 0 0\n0 0\n1 0 50\n1 1 50\n", Penalty_Control::kLowest},
+        {"2 100 1000000 0 0\n0 0\n1 0 50\n1 1 50\n", Penalty_Tuning().lowest},
     };
     for (const auto& c : cases) {
         auto pbm = problem_from(c.instance);
@@ -157,9 +157,9 @@ TEST(PenaltyControl, WeightsMoveTowardTheTargetShare) {
     };
     for (const Window& w : script) {
         const Penalty_Weights before = control.weights();
-        for (int i = 0; i < Penalty_Control::kWindow; i++) {
+        for (int i = 0; i < Penalty_Tuning().window; i++) {
             const bool moved = control.record(result(i < w.load_within, i < w.time_within));
-            if (i + 1 < Penalty_Control::kWindow)
+            if (i + 1 < Penalty_Tuning().window)
                 ASSERT_FALSE(moved) << "weights move only at the end of a window";
             else
                 EXPECT_EQ(moved, w.load_factor != 1.0 || w.time_factor != 1.0);
@@ -176,10 +176,10 @@ TEST(PenaltyControl, WeightsStayWithinTheirBounds) {
     auto pbm = problem_from(two_customers());
     Penalty_Control control(0.3);
     control.start(*pbm);
-    for (int i = 0; i < 200 * Penalty_Control::kWindow; i++)
+    for (int i = 0; i < 200 * Penalty_Tuning().window; i++)
         control.record(result(false, true));
-    EXPECT_DOUBLE_EQ(control.weights().load, Penalty_Control::kHighest);
-    EXPECT_DOUBLE_EQ(control.weights().time, Penalty_Control::kLowest);
+    EXPECT_DOUBLE_EQ(control.weights().load, Penalty_Tuning().highest);
+    EXPECT_DOUBLE_EQ(control.weights().time, Penalty_Tuning().lowest);
 }
 
 TEST(AdaptivePenalties, ReadsProbabilityAndTargetOrRefusesThem) {

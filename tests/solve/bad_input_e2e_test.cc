@@ -304,9 +304,27 @@ TEST(BadSize, TableBeyondTheMemoryWithinReachIsMessage7AtOnce) {
     ASSERT_EQ(dir.run("sh -c \"ulimit -v 2000000 && exec '" VRP_SOLVE "' big.vrp --generations 1\"", 30),
               255)
         << dir.err();
-    EXPECT_NE(dir.out().find("Error: No avalible memory for \"malloc\" operation !!"),
+    EXPECT_EQ(dir.out(), "");
+    EXPECT_EQ(dir.err(), "vrp-solve: error: Error: No avalible memory for \"malloc\" operation "
+                         "!! (message 7)\n");
+}
+
+// Storage that cannot be had once the run has begun (the population's, at
+// the first trial) is the same line on standard error, though standard
+// output is silenced while the run goes: it used to end with status 255
+// and nothing said.
+TEST(BadSize, PopulationBeyondTheMemoryWithinReachIsMessage7OnStandardError) {
+    RunDir dir;
+    dir.copy_in(vrplib_dir + "halves.vrp", "halves.vrp");
+    dir.write("big.cfg", "General\n1\n10\n2000000000\n10\n1\n0\nSelections\n1 2\n4 0\n"
+                         "Intra-Operators\n0 0.8\n1 0.2\n");
+    ASSERT_EQ(dir.run("'" VRP_SOLVE "' halves.vrp --config big.cfg --generations 2 --quiet", 30),
+              255);
+    EXPECT_EQ(dir.out(), "");
+    EXPECT_NE(dir.err().find("vrp-solve: error: Error: No avalible memory for \"malloc\" operation "
+                             "!! (message 7)\n"),
               std::string::npos)
-        << dir.out();
+        << dir.err();
 }
 
 } // namespace

@@ -40,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ShippedConfig,
 
 TEST(BuiltInConfig, Fits) {
     std::string error;
-    EXPECT_TRUE(Varlo::check_config_text(Varlo::default_config_text(), "built-in", error))
-        << error;
+    EXPECT_TRUE(Varlo::check_config_text(Varlo::default_config_text(), "built-in", error)) << error;
 }
 
 struct Case {
@@ -85,7 +84,11 @@ const Case cases[] = {
     {"RealWhereAWholeNumberGoes", "General\n0.8\n", 2, "does not start with a whole number"},
     {"LowerCaseKeyword", "general\n1\n", 1, "is not a section name"},
     {"FreeText", "General\n1\nthe population follows\n", 3, "is not a section name"},
-    {"BinaryBytes", "\x7f" "ELF\x02\x01\n", 1, "is not a section name"},
+    {"ByteOrderMark", "\xEF\xBB\xBFSelections\n1 2\n", 1, "starts with a byte-order mark"},
+    {"BinaryBytes",
+     "\x7f"
+     "ELF\x02\x01\n",
+     1, "is not a section name"},
     {"LineLongerThanTheReaderTakes",
      "General\n1 // "
      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"

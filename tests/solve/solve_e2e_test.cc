@@ -644,9 +644,13 @@ for t in doc["trials_run"]:
 doc = json.load(open("run.json"))
 assert doc["config_built_in"] is True and doc["config"].endswith(".cfg"), doc["config"]
 assert doc["processes"] == 3, doc
-# Islands report plans found at their own times: still a staircase.
-h = doc["trials_run"][0]["history"]
+# Islands report plans found at their own times: still a staircase, ending
+# where the trial's row says its best was found.
+t = doc["trials_run"][0]
+h = t["history"]
 assert h and all(a["time_s"] <= b["time_s"] and a["cost"] > b["cost"] for a, b in zip(h, h[1:])), h
+assert (h[-1]["cost"], h[-1]["time_s"], h[-1]["generation"]) == \
+    (t["cost"], t["time_found_s"], t["generation_found"]), (h[-1], t)
 )");
     EXPECT_EQ(RunDir::sh("cd '" + dir.dir() + "' && python3 builtin.py > check.txt 2>&1"), 0)
         << dir.read("check.txt");

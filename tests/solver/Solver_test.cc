@@ -70,14 +70,15 @@ TEST_F(SolverCore, ConstructionValuesForAMaximizingInstance) {
     EXPECT_EQ(solver.parameter_select_offsprings(), 0u);
 }
 
-TEST(SolverConstruction, DisplayFlagIsStoredAsFourBytes) {
+// One width from construction on: the byte the configuration's mirror stores.
+TEST(SolverConstruction, DisplayFlagIsStoredAsOneByte) {
     Config c = small_config();
     c.display = 1;
     Setting setting("tiny.txt", c);
     BookkeepingSolver solver(setting.pbm, *setting.params);
     EXPECT_EQ(solver.display_state(), 1);
     const State_Vble& v = solver.GetState()->get("_display_state");
-    EXPECT_EQ(v.get_nitems() * v.get_length(), 4u);
+    EXPECT_EQ(v.get_nitems() * v.get_length(), 1u);
 }
 
 TEST_F(SolverCore, RegistersEveryVariableInOrder) {
@@ -155,7 +156,7 @@ TEST_F(SolverCore, StoresEachValueInItsShape) {
         {"_user_op_probability4", 5, 4},
         {"_migration_rate", 1, 4},
         {"_parameter_select_offsprings", 1, 4},
-        {"_display_state", 1, 4},
+        {"_display_state", 1, 1},
     };
     for (const Shape& s : shapes) {
         const State_Vble& v = sc().get(s.name);
@@ -327,16 +328,16 @@ TEST_F(SolverCore, GettersNeverReadPastTheirDestination) {
     delete[] p;
 }
 
-TEST_F(SolverCore, DisplayFlagReadsTheSameInOneOrFourBytes) {
+TEST_F(SolverCore, DisplayFlagKeepsItsOneByteWhoeverWritesIt) {
     const char byte = 1;
     sc().set_contents_state_variable("_display_state", &byte, 1, 1);
     EXPECT_EQ(solver.display_state(), 1);
     const char zero = 0;
     sc().set_contents_state_variable("_display_state", &zero, 1, 1);
     EXPECT_EQ(solver.display_state(), 0);
-    solver.display_state(1);
+    solver.display_state(2);
     EXPECT_EQ(solver.display_state(), 1);
-    EXPECT_EQ(sc().get("_display_state").get_length(), 4u);
+    EXPECT_EQ(sc().get("_display_state").get_length(), 1u);
 }
 
 TEST_F(SolverCore, UserOpProbabilityAddressesItsIndexedVariable) {

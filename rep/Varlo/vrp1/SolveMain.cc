@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <streambuf>
 #include <string>
 
+#include "Quorra/Messages.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/memory.hh"
 #include "Quorra/netstream.hh"
@@ -79,6 +79,13 @@ int processes_in_run() {
 void config_refused(const char*, const char* operation, const char* condition) {
     fail(kStatusBadInput,
          g_config_name + ": " + operation + ": check \"" + condition + "\" failed");
+}
+
+// Standard output holds the plan (and is silenced while the run goes): a
+// numbered message is an error line like the others. Allocates nothing.
+void message_to_standard_error(int value) {
+    std::fprintf(stderr, "vrp-solve: error: %s (message %d)\n", message_text(value), value);
+    std::fflush(stdout);
 }
 
 void on_stop_signal(int signal) { Run_Control::request_stop(signal); }
@@ -179,15 +186,23 @@ class Trial_History {
 public:
     void clear() { _steps.clear(); }
     void take(const Feasible_Best& best) {
-        if (!best.found() || (!_steps.empty() && best.fitness() == _fitness))
+        if (!best.found())
             return;
-        _fitness = best.fitness();
+        const double time = static_cast<double>(best.time()) / 1e6;
+        const bool same_cost = !_steps.empty() && best.fitness() == _fitness;
+        if (same_cost && _steps.back().time == time &&
+            _steps.back().generation == best.generation())
+            return;
         Trial_Table::Row::Improvement step;
-        step.time = static_cast<double>(best.time()) / 1e6;
-        step.cost = plan_of(best.solution()).cost;
+        step.time = time;
+        step.cost = same_cost ? _steps.back().cost : plan_of(best.solution()).cost;
         step.generation = best.generation();
+        // The same cost found on another island: the record names that one.
+        if (same_cost)
+            _steps.pop_back();
         while (!_steps.empty() && _steps.back().time >= step.time)
             _steps.pop_back();
+        _fitness = best.fitness();
         _steps.push_back(step);
     }
     const std::vector<Trial_Table::Row::Improvement>& steps() const { return _steps; }
@@ -475,7 +490,7 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
                     ",\n  \"processes\": " + std::to_string(processes) +
                     ", \"seed\": " + std::to_string(run.seed) +
                     ", \"trials\": " + std::to_string(options.trials) +
-                    ", \"round\": " + json_string(run.integral ? "nint" : "none") +
+                    ", \"round\": " + json_string(rounding_name(options.rounding)) +
                     ", \"config\": " +
                     json_string(!options.config.empty() ? options.config
                                 : large_config_fits(pbm.nCustomers()) ? large_config_name()
@@ -495,6 +510,7 @@ std::string json_settings(const Solve_Options& options, const Instance_Info& inf
 int main(int argc, char** argv) {
     // Storage that cannot be had is status 255 with message 7, never an abort.
     end_on_exhausted_memory();
+    set_message_printer(message_to_standard_error);
     NetStream::init(argc, argv);
     // The run's own start-up, after the launcher's and MPI's.
     g_started = std::chrono::steady_clock::now();

@@ -55,7 +55,7 @@ void Biased_Fitness::compute_group(bool feasible) {
         return;
     }
     // Contribution of each member, kept in _biased until the ranks replace it.
-    const int closest = std::min(kClosest, s - 1);
+    const int closest = std::min(_tuning.closest, s - 1);
     for (int a : _group) {
         _scratch.clear();
         for (int b : _group)
@@ -75,7 +75,7 @@ void Biased_Fitness::compute_group(bool feasible) {
     for (int r = 0; r < s; r++)
         _scratch[_by[r]] = static_cast<double>(r) / (s - 1); // diversity rank
     std::sort(_group.begin(), _group.end(), [this](int a, int b) { return better(a, b); });
-    const double weight = std::max(0.0, 1.0 - static_cast<double>(kElite) / s);
+    const double weight = std::max(0.0, 1.0 - static_cast<double>(_tuning.elite) / s);
     for (int r = 0; r < s; r++) {
         const int i = _group[r];
         _biased[i] = static_cast<double>(r) / (s - 1) + weight * _scratch[i];

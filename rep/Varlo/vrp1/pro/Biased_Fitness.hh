@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Quorra/Quorra.hh"
+#include "pro/Tuning.hh"
 
 namespace Varlo {
 
@@ -13,13 +14,13 @@ namespace Varlo {
 // vehicle routing problems", Operations Research 60 (2012), is computed:
 // within its group, a member's rank by fitness over (size - 1) plus
 // (1 - elite / size) times its rank by diversity contribution (the mean
-// distance to its kClosest nearest in the group, the larger the better) over
-// (size - 1). Lower is better; the best kElite by fitness stay near the top
-// whatever their contribution.
+// distance to its `closest` nearest in the group, the larger the better) over
+// (size - 1). Lower is better; the best `elite` by fitness stay near the top
+// whatever their contribution (Diversity_Tuning).
 class Biased_Fitness {
 public:
-    static constexpr int kClosest = 5;
-    static constexpr int kElite = 4;
+    const Diversity_Tuning& tuning() const { return _tuning; }
+    void tuning(const Diversity_Tuning& tuning) { _tuning = tuning; }
 
     // n members, their distances unset.
     void reset(int n, Direction direction);
@@ -43,6 +44,7 @@ public:
 private:
     int _n = 0;
     Direction _direction = minimize;
+    Diversity_Tuning _tuning;
     std::vector<double> _fitness, _distance, _biased, _scratch;
     std::vector<char> _feasible, _in;
     std::vector<int> _group, _by, _removed;

@@ -31,13 +31,13 @@ int Lan_Coordinator::receive_report() {
     _link.pool().await_message(source, packed, Backoff::idle());
     s._netstream << pack_begin;
     State_Report report{received_pid,
-                        s._current_trial,
-                        s._current_iteration,
-                        s._best_cost_trial,
-                        s._best_solution_trial,
-                        s._iteration_best_found_in_trial,
-                        s._time_best_found_in_trial,
-                        s._worst_cost_trial,
+                        s._received.current_trial,
+                        s._received.current_iteration,
+                        s._received.best_cost_trial,
+                        s._received.best_solution_trial,
+                        s._received.iteration_best_found_in_trial,
+                        s._received.time_best_found_in_trial,
+                        s._received.worst_cost_trial,
                         s.best_cost,
                         s.best_solution,
                         s.worst_cost,
@@ -57,8 +57,8 @@ int Lan_Coordinator::receive_report() {
             Run_Control::request_stop(signal);
         s._reported_feasible.clear();
         if (found)
-            s._reported_feasible.set(s._reported_solution, fitness, s._current_trial, generation,
-                                     time, s._reporter);
+            s._reported_feasible.set(s._reported_solution, fitness, s._received.current_trial,
+                                     generation, time, s._reporter);
     }
     s._netstream << pack_end;
     return received_pid;
@@ -92,11 +92,11 @@ void Lan_Coordinator::collect_trial() {
     while (!s._end_trial) {
         const int received_pid = s.receive_local_state();
 
-        s.current_trial(s._current_trial);
+        s.current_trial(s._received.current_trial);
         // KeepHistory records the generation at which the sender found its best.
-        s.current_iteration(s._iteration_best_found_in_trial);
-        s.KeepHistory(s._best_solution_trial, s._best_cost_trial, s._worst_cost_trial,
-                      s._time_best_found_in_trial);
+        s.current_iteration(s._received.iteration_best_found_in_trial);
+        s.KeepHistory(s._received.best_solution_trial, s._received.best_cost_trial,
+                      s._received.worst_cost_trial, s._received.time_best_found_in_trial);
 
         if (received_pid == -1) {
             if (!s.final_phase && s.best_known_reached()) {
@@ -104,12 +104,12 @@ void Lan_Coordinator::collect_trial() {
                 send_stop_orders();
             }
             nb_finalized_processes++;
-            s.acum_evaluations += s._iteration_best_found_in_trial;
+            s.acum_evaluations += s._received.iteration_best_found_in_trial;
         }
         if (nb_finalized_processes == static_cast<unsigned int>(nb_proc - 1))
             s._end_trial = true;
 
-        s.current_iteration(s._current_iteration);
+        s.current_iteration(s._received.current_iteration);
         // After the sender's generation is back: the control's stagnation counts from it.
         if (s._control != nullptr)
             follow_control();
@@ -120,7 +120,7 @@ void Lan_Coordinator::collect_trial() {
         s.RefreshCfgState();
 
         s._stat.update(s);
-        s.report_progress(s._reporter, s._current_iteration);
+        s.report_progress(s._reporter, s._received.current_iteration);
 
         if (s.display_state())
             s.show_state();

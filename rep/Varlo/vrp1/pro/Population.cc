@@ -56,6 +56,7 @@ Search_Policy* policy_of(const Problem& pbm, const SetUpParams& setup) {
     for (unsigned int i = 0; i < setup.intra_operators_size(); i++)
         settings.operators.push_back(&setup.pool().intra_operator(setup.intra_operator_index(i)));
     settings.offspring = static_cast<int>(setup.population_additional_size());
+    settings.penalties = setup.settings().penalty_tuning;
     return make_search_policy(pbm, settings);
 }
 
@@ -88,6 +89,9 @@ Population::Population(const Problem& pbm, const SetUpParams& setup)
         _candidates[i] = _offsprings[i];
     for (std::size_t i = 0; i < _repaired.size(); i++)
         _candidates[_offsprings.size() + static_cast<int>(i)] = _repaired[i];
+    const Operator_Pool& pool = setup.pool();
+    for (int i = 0; i < pool.selectors().size(); i++)
+        pool.selector(static_cast<unsigned int>(i)).tune(setup.settings().diversity_tuning);
 }
 
 Population::~Population() {

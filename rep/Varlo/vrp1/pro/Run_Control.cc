@@ -13,19 +13,25 @@ volatile std::sig_atomic_t stop_signal_seen = 0;
 
 const char* trial_end_name(Trial_End end) {
     switch (end) {
-    case Trial_End::generations: return "generations";
-    case Trial_End::time_limit: return "time_limit";
-    case Trial_End::stagnation: return "stagnation";
-    case Trial_End::best_known: return "best_known";
-    case Trial_End::signal: return "signal";
-    case Trial_End::running: break;
+    case Trial_End::generations:
+        return "generations";
+    case Trial_End::time_limit:
+        return "time_limit";
+    case Trial_End::stagnation:
+        return "stagnation";
+    case Trial_End::best_known:
+        return "best_known";
+    case Trial_End::signal:
+        return "signal";
+    case Trial_End::running:
+        break;
     }
     return "running";
 }
 
 Run_Control::Run_Control()
-    : _time_limit(0.0), _has_target(false), _target(0.0), _stagnation(0),
-      _observer(nullptr), _ended(Trial_End::running) {}
+    : _time_limit(0.0), _has_target(false), _target(0.0), _stagnation(0), _observer(nullptr),
+      _ended(Trial_End::running) {}
 
 void Run_Control::request_stop(int signal) {
     if (stop_signal_seen == 0)
@@ -59,7 +65,7 @@ Trial_End Run_Control::end_reason(microseconds trial_time, const Feasible_Best& 
         return end;
     const uint32 since = best.found() ? best.generation() : 0;
     return generation >= since && generation - since >= _stagnation ? Trial_End::stagnation
-                                                                     : Trial_End::running;
+                                                                    : Trial_End::running;
 }
 
 } // namespace Varlo

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Quorra/Quorra.hh"
+#include "pro/Tuning.hh"
 
 namespace Varlo {
 
@@ -47,6 +48,7 @@ public:
 struct Search_Settings {
     std::vector<const Intra_Operator*> operators; // the configured intra operators, in order
     int offspring = 0;                            // offspring per generation
+    Penalty_Tuning penalties;
 };
 
 // The policy of one population, owned by the caller; made by the routing half.

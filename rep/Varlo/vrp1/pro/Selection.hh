@@ -5,6 +5,7 @@
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "pro/Tuning.hh"
 
 namespace Varlo {
 
@@ -52,6 +53,9 @@ public:
                                  const Rarray<individual>& fitness_values, unsigned int dummy,
                                  bool remplace) const;
     unsigned int number_selection() const;
+    // The diversity figures of the selections that weigh diversity (7, 8);
+    // the others have none.
+    virtual void tune(const Diversity_Tuning&) {}
 };
 
 // One member of the family. Adding a selection is one number above, one row

@@ -26,6 +26,7 @@ public:
     void prepare(Rarray<individual>& fitness_values, bool remplace) override;
     void prepare(Rarray<individual>& fitness_values, const Rarray<Solution*>& to_select_1,
                  const Rarray<Solution*>& to_select_2, bool remplace) override;
+    void tune(const Diversity_Tuning& tuning) override { _biased.tuning(tuning); }
     Solution& select_one(const Rarray<Solution*>& to_select_1, const Rarray<Solution*>& to_select_2,
                          const Rarray<individual>& fitness_values, unsigned int tournament_size,
                          bool remplace) const override;
@@ -51,6 +52,7 @@ public:
     void prepare(Rarray<individual>& fitness_values, bool remplace) override;
     void prepare(Rarray<individual>& fitness_values, const Rarray<Solution*>& to_select_1,
                  const Rarray<Solution*>& to_select_2, bool remplace) override;
+    void tune(const Diversity_Tuning& tuning) override { _biased.tuning(tuning); }
     // The next of the walk; the parameter (the restart) plays no part.
     Solution& select_one(const Rarray<Solution*>& to_select_1, const Rarray<Solution*>& to_select_2,
                          const Rarray<individual>& fitness_values, unsigned int restart,

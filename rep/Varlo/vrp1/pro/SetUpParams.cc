@@ -14,11 +14,7 @@ static_assert(sizeof(unsigned int) == 4 && sizeof(bool) == 1,
               "settings are mirrored in 4-byte and 1-byte state variables");
 
 SetUpParams::SetUpParams(Operator_Pool& pool)
-    : _independent_runs(0), _nb_evolution_steps(0), _population_size(0),
-      _population_additional_size(0), _combine(true), _display_state(false),
-      _refresh_global_state(1), _synchronized(false), _check_asynchronous(1), _select_parents(0),
-      _select_offsprings(0), _parameter_select_parents(0), _parameter_select_offsprings(0),
-      _pool(pool), _nb_param(0), _nb_selection(0), _nb_LAN_param(0) {}
+    : _settings(), _pool(pool), _nb_param(0), _nb_selection(0), _nb_LAN_param(0) {}
 
 SetUpParams::~SetUpParams() {
     _inter_operators.remove();
@@ -64,6 +60,29 @@ bool read_line(std::istream& is, char* buffer, std::size_t size) {
     return true;
 }
 
+// What the k-th number of the General and the LAN-configuration sections
+// sets; numbers past a table change nothing.
+using Line_Setter = void (*)(Run_Settings&, int value);
+const Line_Setter general_lines[] = {
+    [](Run_Settings& s, int v) { s.independent_runs = v; },
+    [](Run_Settings& s, int v) { s.nb_evolution_steps = v; },
+    [](Run_Settings& s, int v) { s.population_size = v; },
+    [](Run_Settings& s, int v) { s.population_additional_size = v; },
+    [](Run_Settings& s, int v) { s.combine = (v != 0); },
+    [](Run_Settings& s, int v) { s.display_state = (v != 0); },
+};
+const Line_Setter lan_lines[] = {
+    [](Run_Settings& s, int v) { s.refresh_global_state = v; },
+    [](Run_Settings& s, int v) { s.synchronized = (v != 0); },
+    [](Run_Settings& s, int v) {
+        if (!(v > 0))
+            fatal_condition("Varlo.pro", reader_operation, "op>0");
+        s.check_asynchronous = v;
+    },
+};
+const int nb_general_lines = sizeof general_lines / sizeof general_lines[0];
+const int nb_lan_lines = sizeof lan_lines / sizeof lan_lines[0];
+
 // The next number of a line into `value`; fatal when it does not fit.
 bool scan_number(const char*& cursor, int& value, const char* name) {
     return scan_int(cursor, value, "Varlo.pro", reader_operation, name);
@@ -95,30 +114,8 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
 
         switch (nb_section) {
         case general:
-            switch (nb_param) {
-            case 0:
-                setup._independent_runs = op;
-                break;
-            case 1:
-                setup._nb_evolution_steps = op;
-                break;
-            case 2:
-                setup._population_size = op;
-                break;
-            case 3:
-                setup._population_additional_size = op;
-                break;
-            case 4:
-                setup._combine = (op != 0);
-                break;
-            case 5:
-                setup._display_state = (op != 0);
-                break;
-            default:
-                break;
-            }
-            if (nb_param < 6)
-                nb_param++;
+            if (nb_param < nb_general_lines)
+                general_lines[nb_param++](setup._settings, op);
             break;
 
         case selections: {
@@ -129,11 +126,11 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
             if (!(parameter >= 0))
                 fatal_condition("Varlo.pro", reader_operation, "parameter>=0");
             if (nb_selection == 0) {
-                setup._select_parents = op;
-                setup._parameter_select_parents = parameter;
+                setup._settings.select_parents = op;
+                setup._settings.parameter_select_parents = parameter;
             } else {
-                setup._select_offsprings = op;
-                setup._parameter_select_offsprings = parameter;
+                setup._settings.select_offsprings = op;
+                setup._settings.parameter_select_offsprings = parameter;
             }
             nb_selection++;
             break;
@@ -165,23 +162,8 @@ std::istream& operator>>(std::istream& is, SetUpParams& setup) {
             break;
 
         case lan_configuration:
-            switch (nb_LAN_param) {
-            case 0:
-                setup._refresh_global_state = op;
-                break;
-            case 1:
-                setup._synchronized = (op != 0);
-                break;
-            case 2:
-                if (!(op > 0))
-                    fatal_condition("Varlo.pro", reader_operation, "op>0");
-                setup._check_asynchronous = op;
-                break;
-            default:
-                break;
-            }
-            if (nb_LAN_param < 3)
-                nb_LAN_param++;
+            if (nb_LAN_param < nb_lan_lines)
+                lan_lines[nb_LAN_param++](setup._settings, op);
             break;
         }
     }
@@ -192,21 +174,22 @@ std::ostream& operator<<(std::ostream& os, const SetUpParams& setup) {
     const Operator_Pool& pool = setup.pool();
     os << "CONFIGURATION -------------------------------------------" << std::endl << std::endl;
     os << "\t"
-       << "Independent runs : " << setup._independent_runs << std::endl
+       << "Independent runs : " << setup._settings.independent_runs << std::endl
        << "\t"
-       << "Evolution steps: " << setup._nb_evolution_steps << std::endl
+       << "Evolution steps: " << setup._settings.nb_evolution_steps << std::endl
        << "\t"
-       << "Size of Population: " << setup._population_size << std::endl
+       << "Size of Population: " << setup._settings.population_size << std::endl
        << "\t"
-       << "Size of Additional population: " << setup._population_additional_size << std::endl;
-    if (setup._combine)
+       << "Size of Additional population: " << setup._settings.population_additional_size
+       << std::endl;
+    if (setup._settings.combine)
         os << "\t"
            << "With combination between parents and offsprings" << std::endl;
     else
         os << "\t"
            << "Without combination between parents and offsprings" << std::endl;
     os << "\t"
-       << "Display State: " << (setup._display_state ? 1 : 0) << std::endl
+       << "Display State: " << (setup._settings.display_state ? 1 : 0) << std::endl
        << std::endl;
 
     os << "\t"
@@ -215,13 +198,14 @@ std::ostream& operator<<(std::ostream& os, const SetUpParams& setup) {
        << "-----------" << std::endl
        << std::endl
        << "\t"
-       << "Selection parents    -> " << pool.selector(setup._select_parents) << std::endl
+       << "Selection parents    -> " << pool.selector(setup._settings.select_parents) << std::endl
        << "\t"
-       << "Parameter of selection: " << setup._parameter_select_parents << std::endl
+       << "Parameter of selection: " << setup._settings.parameter_select_parents << std::endl
        << "\t"
-       << "Selection offsprings -> " << pool.selector(setup._select_offsprings) << std::endl
+       << "Selection offsprings -> " << pool.selector(setup._settings.select_offsprings)
+       << std::endl
        << "\t"
-       << "Parameter of selection: " << setup._parameter_select_offsprings << std::endl
+       << "Parameter of selection: " << setup._settings.parameter_select_offsprings << std::endl
        << std::endl;
 
     os << "\t"
@@ -249,16 +233,16 @@ std::ostream& operator<<(std::ostream& os, const SetUpParams& setup) {
        << "----------------------" << std::endl
        << std::endl
        << "\t"
-       << "Refresh global state in number of generations: " << setup._refresh_global_state
+       << "Refresh global state in number of generations: " << setup._settings.refresh_global_state
        << std::endl;
-    if (setup._synchronized)
+    if (setup._settings.synchronized)
         os << "\t"
            << "Running in synchronous mode" << std::endl;
     else
         os << "\t"
            << "Running in asynchronous mode" << std::endl;
     os << "\t"
-       << "Interval for checking asynchronous receptions: " << setup._check_asynchronous
+       << "Interval for checking asynchronous receptions: " << setup._settings.check_asynchronous
        << std::endl;
     os << std::endl << std::endl << std::endl;
     os << "END CONFIGURATION -------------------------------------------" << std::endl << std::endl;
@@ -267,44 +251,49 @@ std::ostream& operator<<(std::ostream& os, const SetUpParams& setup) {
 
 Operator_Pool& SetUpParams::pool() const { return _pool; }
 
-unsigned int SetUpParams::independent_runs() const { return _independent_runs; }
-uint32 SetUpParams::nb_evolution_steps() const { return _nb_evolution_steps; }
-unsigned int SetUpParams::population_size() const { return _population_size; }
-unsigned int SetUpParams::population_additional_size() const { return _population_additional_size; }
-bool SetUpParams::combine() const { return _combine; }
+unsigned int SetUpParams::independent_runs() const { return _settings.independent_runs; }
+uint32 SetUpParams::nb_evolution_steps() const { return _settings.nb_evolution_steps; }
+unsigned int SetUpParams::population_size() const { return _settings.population_size; }
+unsigned int SetUpParams::population_additional_size() const {
+    return _settings.population_additional_size;
+}
+bool SetUpParams::combine() const { return _settings.combine; }
 
 unsigned int SetUpParams::restart_generations() const {
-    return _select_offsprings == kSelectSurvivors ? _parameter_select_offsprings : 0;
+    return _settings.select_offsprings == kSelectSurvivors ? _settings.parameter_select_offsprings
+                                                           : 0;
 }
-bool SetUpParams::display_state() const { return _display_state; }
-uint32 SetUpParams::refresh_global_state() const { return _refresh_global_state; }
-bool SetUpParams::synchronized() const { return _synchronized; }
-unsigned int SetUpParams::check_asynchronous() const { return _check_asynchronous; }
-unsigned int SetUpParams::select_parents() const { return _select_parents; }
-unsigned int SetUpParams::select_offsprings() const { return _select_offsprings; }
-unsigned int SetUpParams::parameter_select_parents() const { return _parameter_select_parents; }
+bool SetUpParams::display_state() const { return _settings.display_state; }
+uint32 SetUpParams::refresh_global_state() const { return _settings.refresh_global_state; }
+bool SetUpParams::synchronized() const { return _settings.synchronized; }
+unsigned int SetUpParams::check_asynchronous() const { return _settings.check_asynchronous; }
+unsigned int SetUpParams::select_parents() const { return _settings.select_parents; }
+unsigned int SetUpParams::select_offsprings() const { return _settings.select_offsprings; }
+unsigned int SetUpParams::parameter_select_parents() const {
+    return _settings.parameter_select_parents;
+}
 unsigned int SetUpParams::parameter_select_offsprings() const {
-    return _parameter_select_offsprings;
+    return _settings.parameter_select_offsprings;
 }
 
-void SetUpParams::independent_runs(const unsigned int val) { _independent_runs = val; }
-void SetUpParams::nb_evolution_steps(const uint32 val) { _nb_evolution_steps = val; }
-void SetUpParams::population_size(const unsigned int val) { _population_size = val; }
+void SetUpParams::independent_runs(const unsigned int val) { _settings.independent_runs = val; }
+void SetUpParams::nb_evolution_steps(const uint32 val) { _settings.nb_evolution_steps = val; }
+void SetUpParams::population_size(const unsigned int val) { _settings.population_size = val; }
 void SetUpParams::population_additional_size(const unsigned int val) {
-    _population_additional_size = val;
+    _settings.population_additional_size = val;
 }
-void SetUpParams::combine(const bool val) { _combine = val; }
-void SetUpParams::display_state(const bool val) { _display_state = val; }
-void SetUpParams::refresh_global_state(const uint32 val) { _refresh_global_state = val; }
-void SetUpParams::synchronized(const bool val) { _synchronized = val; }
-void SetUpParams::check_asynchronous(const unsigned int val) { _check_asynchronous = val; }
-void SetUpParams::select_parents(const unsigned int val) { _select_parents = val; }
-void SetUpParams::select_offsprings(const unsigned int val) { _select_offsprings = val; }
+void SetUpParams::combine(const bool val) { _settings.combine = val; }
+void SetUpParams::display_state(const bool val) { _settings.display_state = val; }
+void SetUpParams::refresh_global_state(const uint32 val) { _settings.refresh_global_state = val; }
+void SetUpParams::synchronized(const bool val) { _settings.synchronized = val; }
+void SetUpParams::check_asynchronous(const unsigned int val) { _settings.check_asynchronous = val; }
+void SetUpParams::select_parents(const unsigned int val) { _settings.select_parents = val; }
+void SetUpParams::select_offsprings(const unsigned int val) { _settings.select_offsprings = val; }
 void SetUpParams::parameter_select_parents(const unsigned int val) {
-    _parameter_select_parents = val;
+    _settings.parameter_select_parents = val;
 }
 void SetUpParams::parameter_select_offsprings(const unsigned int val) {
-    _parameter_select_offsprings = val;
+    _settings.parameter_select_offsprings = val;
 }
 
 unsigned int SetUpParams::intra_operator_index(const unsigned int index) const {
@@ -317,46 +306,47 @@ unsigned int SetUpParams::inter_operator_index(const unsigned int index) const {
 unsigned int SetUpParams::inter_operators_size() const { return _inter_operators.size(); }
 
 void SetUpParams::check_runnable() const {
-    if (!(_population_size >= 1))
+    if (!(_settings.population_size >= 1))
         fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "population_size>=1");
-    if (!(_population_additional_size >= 1))
+    if (!(_settings.population_additional_size >= 1))
         fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "population_additional_size>=1");
-    if (!(_refresh_global_state >= 1))
+    if (!(_settings.refresh_global_state >= 1))
         fatal_condition("Varlo.pro", __PRETTY_FUNCTION__, "refresh_global_state>=1");
 }
 
 void SetUpParams::RefreshState(const StateCenter& _sc) const {
     _sc.set_contents_state_variable("_select_parents",
-                                    reinterpret_cast<const char*>(&_select_parents), 1, 4);
-    _sc.set_contents_state_variable("_parameter_select_parents",
-                                    reinterpret_cast<const char*>(&_parameter_select_parents), 1,
-                                    4);
-    _sc.set_contents_state_variable("_select_offsprings",
-                                    reinterpret_cast<const char*>(&_select_offsprings), 1, 4);
-    _sc.set_contents_state_variable("_parameter_select_offsprings",
-                                    reinterpret_cast<const char*>(&_parameter_select_offsprings), 1,
-                                    4);
+                                    reinterpret_cast<const char*>(&_settings.select_parents), 1, 4);
+    _sc.set_contents_state_variable(
+        "_parameter_select_parents",
+        reinterpret_cast<const char*>(&_settings.parameter_select_parents), 1, 4);
+    _sc.set_contents_state_variable(
+        "_select_offsprings", reinterpret_cast<const char*>(&_settings.select_offsprings), 1, 4);
+    _sc.set_contents_state_variable(
+        "_parameter_select_offsprings",
+        reinterpret_cast<const char*>(&_settings.parameter_select_offsprings), 1, 4);
     _sc.set_contents_state_variable("_display_state",
-                                    reinterpret_cast<const char*>(&_display_state), 1, 1);
+                                    reinterpret_cast<const char*>(&_settings.display_state), 1, 1);
 }
 
 void SetUpParams::UpdateFromState(const StateCenter& _sc) const {
     unsigned long nitems, length;
-    _sc.get_contents_state_variable("_select_parents", reinterpret_cast<char*>(&_select_parents), 4,
-                                    nitems, length);
-    _sc.get_contents_state_variable("_parameter_select_parents",
-                                    reinterpret_cast<char*>(&_parameter_select_parents), 4, nitems,
-                                    length);
     _sc.get_contents_state_variable(
-        "_select_offsprings", reinterpret_cast<char*>(&_select_offsprings), 4, nitems, length);
-    _sc.get_contents_state_variable("_parameter_select_offsprings",
-                                    reinterpret_cast<char*>(&_parameter_select_offsprings), 4,
+        "_select_parents", reinterpret_cast<char*>(&_settings.select_parents), 4, nitems, length);
+    _sc.get_contents_state_variable("_parameter_select_parents",
+                                    reinterpret_cast<char*>(&_settings.parameter_select_parents), 4,
                                     nitems, length);
+    _sc.get_contents_state_variable("_select_offsprings",
+                                    reinterpret_cast<char*>(&_settings.select_offsprings), 4,
+                                    nitems, length);
+    _sc.get_contents_state_variable("_parameter_select_offsprings",
+                                    reinterpret_cast<char*>(&_settings.parameter_select_offsprings),
+                                    4, nitems, length);
     // Read through a byte so that a foreign value cannot leave an invalid bool.
-    unsigned char display = _display_state ? 1 : 0;
+    unsigned char display = _settings.display_state ? 1 : 0;
     _sc.get_contents_state_variable("_display_state", reinterpret_cast<char*>(&display), 1, nitems,
                                     length);
-    _display_state = (display != 0);
+    _settings.display_state = (display != 0);
 }
 
 } // namespace Varlo

@@ -5,6 +5,7 @@
 
 #include "Quorra/Quorra.hh"
 #include "Varlostructures.hh"
+#include "pro/Run_Settings.hh"
 
 namespace Varlo {
 
@@ -15,20 +16,9 @@ class Operator_Pool;
 // operator from its own line.
 class SetUpParams {
 private:
-    unsigned int _independent_runs;
-    uint32 _nb_evolution_steps;
-    unsigned int _population_size;
-    unsigned int _population_additional_size;
-    bool _combine;
-    // The mutable fields are written back from the solver's state variables (UpdateFromState).
-    mutable bool _display_state;
-    uint32 _refresh_global_state;
-    bool _synchronized;
-    unsigned int _check_asynchronous;
-    mutable unsigned int _select_parents;
-    mutable unsigned int _select_offsprings;
-    mutable unsigned int _parameter_select_parents;
-    mutable unsigned int _parameter_select_offsprings;
+    // Written back from the solver's state variables (UpdateFromState): the
+    // selection fields and the display flag.
+    mutable Run_Settings _settings;
     Rlist<unsigned int> _intra_operators;
     Rlist<unsigned int> _inter_operators;
     Operator_Pool& _pool;
@@ -48,6 +38,9 @@ public:
     friend std::ostream& operator<<(std::ostream& os, const SetUpParams& setup);
 
     Operator_Pool& pool() const;
+    // Every setting by name.
+    const Run_Settings& settings() const { return _settings; }
+    Run_Settings& settings() { return _settings; }
 
     unsigned int independent_runs() const;
     uint32 nb_evolution_steps() const;

@@ -124,8 +124,8 @@ protected:
 
 private:
     void register_user_op_probabilities();
-    // The name of user operator variable `index`; the process aborts past them.
-    const char* user_op_name(int index) const;
+    // User operator variable `index`; the process aborts past them.
+    State_Vble& user_op_variable(int index) const;
 
 public:
     Solver(const Problem& pbm, const SetUpParams& setup);

@@ -44,10 +44,10 @@ const Problem& populations_checked_together(const Problem& pbm, const SetUpParam
 
 Solver_Lan::Solver_Lan(const Problem& pbm, const SetUpParams& setup, int argc, char** argv)
     : Solver(populations_checked_together(pbm, setup), setup), _netstream(), mypid(0),
-      _current_trial(0), _current_iteration(0), _best_cost_trial(-pbm.direction() * infinity()),
-      _best_solution_trial(pbm), _worst_cost_trial(pbm.direction() * infinity()),
-      _time_best_found_in_trial(0.0f), _iteration_best_found_in_trial(0), final_phase(false),
-      acum_evaluations(0), _reporter(0), _reported_feasible(pbm), _reported_solution(pbm) {
+      _received{0,    0, -pbm.direction() * infinity(), Solution(pbm), pbm.direction() * infinity(),
+                0.0f, 0},
+      final_phase(false), acum_evaluations(0), _reporter(0), _reported_feasible(pbm),
+      _reported_solution(pbm) {
     NetStream::init(argc, argv);
     mypid = _netstream.my_pid();
     _link.reset(new Island_Link(_netstream));

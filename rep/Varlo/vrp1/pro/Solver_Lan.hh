@@ -24,14 +24,17 @@ class Solver_Lan : public Solver {
 protected:
     NetStream _netstream;
     int mypid;
-    // Coordinator: the figures of the last report received.
-    unsigned int _current_trial;
-    unsigned int _current_iteration;
-    double _best_cost_trial;
-    Solution _best_solution_trial;
-    double _worst_cost_trial;
-    microseconds _time_best_found_in_trial;
-    unsigned int _iteration_best_found_in_trial;
+    // Coordinator: the figures of the last report received, apart from this
+    // process's own state variables of the same meaning.
+    struct Received_Report {
+        unsigned int current_trial;
+        unsigned int current_iteration;
+        double best_cost_trial;
+        Solution best_solution_trial;
+        double worst_cost_trial;
+        microseconds time_best_found_in_trial;
+        unsigned int iteration_best_found_in_trial;
+    } _received;
     bool final_phase;
     int acum_evaluations;
     // Coordinator, with a control: the sender of the last report and its feasible best.

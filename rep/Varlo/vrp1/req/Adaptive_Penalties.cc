@@ -1,9 +1,7 @@
 #include "req/Adaptive_Penalties.hh"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "Quorra/fatal.hh"
+#include "req/Line_Rest.hh"
 
 namespace Varlo {
 
@@ -12,18 +10,15 @@ const char* const kPenaltyTargetShare =
 
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The target after the probability: nothing or a comment gives the
-// fallback, a number in (0, 1) itself, anything else -1.
-double read_target(const char* rest, double fallback) {
-    while (blank(*rest))
-        rest++;
-    if (*rest == '\0' || (rest[0] == '/' && rest[1] == '/'))
+// fallback, a number in (0, 1) itself, anything else -1. What follows the
+// target is not read.
+double read_target(const char* after, double fallback) {
+    Line_Rest rest(after);
+    if (rest.at_end())
         return fallback;
-    char* end = nullptr;
-    const double value = std::strtod(rest, &end);
-    if (end == rest || !(*end == '\0' || blank(*end) || (end[0] == '/' && end[1] == '/')))
+    double value = 0.0;
+    if (!rest.real(value))
         return -1.0;
     return value > 0.0 && value < 1.0 ? value : -1.0;
 }

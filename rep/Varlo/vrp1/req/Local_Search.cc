@@ -13,6 +13,7 @@
 #include "Quorra/deadline.hh"
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
+#include "req/Line_Rest.hh"
 #include "req/Neighbour_Lists.hh"
 #include "req/Route_Cost.hh"
 #include "req/Tour_Routes.hh"
@@ -31,50 +32,6 @@ thread_local NeighbourLists neighbour_cache;
 thread_local Polar_Angles polar_angles;
 
 thread_local Descent scratch;
-
-const char* skip_blanks(const char* p) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        p++;
-    return p;
-}
-
-bool ends_token(const char* p) {
-    return *p == '\0' || *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' ||
-           (p[0] == '/' && p[1] == '/');
-}
-
-// The neighbour count after the probability: nothing, a comment, or a
-// positive integer that fits in an int. -1 for anything else. `rest` moves
-// past what was read.
-int read_neighbours(const char*& rest, int fallback) {
-    rest = skip_blanks(rest);
-    if (*rest == '\0' || (rest[0] == '/' && rest[1] == '/'))
-        return fallback;
-    if (*rest < '0' || *rest > '9')
-        return -1;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(rest, &end, 10);
-    if (errno != 0 || !ends_token(end) || value < 1 || value > INT_MAX)
-        return -1;
-    rest = end;
-    return static_cast<int>(value);
-}
-
-// Whether SWAP* is on, from what follows the neighbour count: a number
-// there is 0 or 1 (-1 for any other number); anything else is left unread,
-// as it always was.
-int read_swap_star(const char* rest) {
-    rest = skip_blanks(rest);
-    if (*rest < '0' || *rest > '9')
-        return 0;
-    const char* end = rest;
-    while (*end >= '0' && *end <= '9')
-        end++;
-    if (end == rest + 1 && ends_token(end) && (*rest == '0' || *rest == '1'))
-        return *rest - '0';
-    return -1;
-}
 
 } // namespace
 
@@ -95,15 +52,16 @@ void Local_Search::execute(Rarray<Solution*>& sols, const Penalty_Weights& weigh
 
 void Local_Search::setup(char* line) {
     setup_probability(line, __PRETTY_FUNCTION__);
-    const char* rest = after_probability(line);
-    const int neighbours = read_neighbours(rest, kDefaultNeighbours);
-    if (neighbours < 1)
+    Line_Rest rest(after_probability(line));
+    int neighbours = kDefaultNeighbours;
+    if (!rest.at_end() && !rest.positive(neighbours))
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kNeighboursPositive);
-    const int swap_star = read_swap_star(rest);
-    if (swap_star < 0)
+    // A number after the count is the SWAP* flag; anything else is left unread.
+    bool swap_star = false;
+    if (rest.starts_number() && !rest.flag(swap_star))
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kSwapStarFlag);
     _neighbours = neighbours;
-    _swap_star = swap_star == 1;
+    _swap_star = swap_star;
 }
 
 void Local_Search::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }

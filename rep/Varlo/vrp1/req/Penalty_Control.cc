@@ -25,16 +25,16 @@ void Penalty_Control::start(const Problem& pbm) {
             heaviest = std::max(heaviest, pbm.demand(i));
     }
     const double ratio = heaviest > 0 ? longest / heaviest : 1.0;
-    _weights.load = std::max(kLowest, std::min(1000.0, ratio));
+    _weights.load = std::max(_tuning.lowest, std::min(1000.0, ratio));
     _weights.time = 1.0;
 }
 
 double Penalty_Control::adjusted(double weight, int within) const {
-    const double share = static_cast<double>(within) / kWindow;
+    const double share = static_cast<double>(within) / _tuning.window;
     if (share < _target - 0.05)
-        return std::min(kHighest, weight * 1.2);
+        return std::min(_tuning.highest, weight * 1.2);
     if (share > _target + 0.05)
-        return std::max(kLowest, weight * 0.85);
+        return std::max(_tuning.lowest, weight * 0.85);
     return weight;
 }
 
@@ -44,7 +44,7 @@ bool Penalty_Control::record(const Plan_Figures& result) {
     _results++;
     _load_within += result.load_excess == 0 ? 1 : 0;
     _time_within += result.time_excess <= 0.0 ? 1 : 0;
-    if (_results < kWindow)
+    if (_results < _tuning.window)
         return false;
     const Penalty_Weights before = _weights;
     _weights.load = adjusted(_weights.load, _load_within);

@@ -1,6 +1,7 @@
 #ifndef VARLO_REQ_PENALTY_CONTROL_HH
 #define VARLO_REQ_PENALTY_CONTROL_HH
 
+#include "pro/Tuning.hh"
 #include "req/Route_Cost.hh"
 
 namespace Varlo {
@@ -13,18 +14,17 @@ struct Plan_Figures;
 // multidepot and periodic vehicle routing problems", Operations Research 60
 // (2012), and Vidal, "Hybrid genetic search for the CVRP: open-source
 // implementation and SWAP* neighborhood", Computers & Operations Research 140
-// (2022): after every `kWindow` results, a weight whose share of results
-// within its limit is below the target less 0.05 grows by 1.2, above the
-// target plus 0.05 shrinks by 0.85, kept in [kLowest, kHighest]. Load and
-// time are counted and adjusted apart. A target of 0 keeps the fixed weights.
+// (2022): after every `window` results (Penalty_Tuning), a weight whose
+// share of results within its limit is below the target less 0.05 grows by
+// 1.2, above the target plus 0.05 shrinks by 0.85, kept in [lowest,
+// highest]. Load and time are counted and adjusted apart. A target of 0
+// keeps the fixed weights.
 class Penalty_Control {
 public:
-    static constexpr int kWindow = 100;
-    static constexpr double kLowest = 0.1;
-    static constexpr double kHighest = 100000.0;
-
     Penalty_Control() = default;
-    explicit Penalty_Control(double target) : _target(target) {}
+    explicit Penalty_Control(double target, const Penalty_Tuning& tuning = Penalty_Tuning())
+        : _target(target), _tuning(tuning) {}
+    const Penalty_Tuning& tuning() const { return _tuning; }
 
     bool adaptive() const { return _target > 0.0; }
     double target() const { return _target; }
@@ -42,6 +42,7 @@ public:
 
 private:
     double _target = 0.0;
+    Penalty_Tuning _tuning;
     Penalty_Weights _weights;
     int _results = 0;
     int _load_within = 0;

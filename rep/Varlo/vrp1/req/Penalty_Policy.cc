@@ -27,7 +27,7 @@ Search_Policy* make_search_policy(const Problem& pbm, const Search_Settings& set
 
 Penalty_Policy::Penalty_Policy(const Problem& pbm, const Search_Settings& settings)
     : _operators(settings.operators), _adaptive(adaptive_operator(_operators)),
-      _penalties(_adaptive != nullptr ? _adaptive->penalty_target() : 0.0),
+      _penalties(_adaptive != nullptr ? _adaptive->penalty_target() : 0.0, settings.penalties),
       _repair_room(_adaptive != nullptr && _adaptive->chance() > 0.0 ? settings.offspring : 0),
       _best_feasible(-pbm.direction() * infinity()), _since_better(0) {
     _penalties.start(pbm);

@@ -11,6 +11,7 @@
 #include "Quorra/fatal.hh"
 #include "Quorra/random.hh"
 #include "pro/Direction.hh"
+#include "req/Line_Rest.hh"
 
 namespace Varlo {
 
@@ -35,29 +36,6 @@ std::vector<std::vector<int>> routes_of(const Solution& sol) {
             routes.emplace_back();
     }
     return routes;
-}
-
-bool is_blank_or_comment(const char* p) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        p++;
-    return *p == '\0' || (p[0] == '/' && p[1] == '/');
-}
-
-// A positive int at p (after blanks), its end in `end`; -1 when there is none.
-long positive_at(const char* p, const char** end) {
-    while (*p == ' ' || *p == '\t')
-        p++;
-    if (*p < '0' || *p > '9')
-        return -1;
-    errno = 0;
-    char* stop = nullptr;
-    const long value = std::strtol(p, &stop, 10);
-    const bool ends = *stop == '\0' || *stop == ' ' || *stop == '\t' || *stop == '\r' ||
-                      *stop == '\n' || (stop[0] == '/' && stop[1] == '/');
-    if (errno != 0 || !ends || value < 1 || value > INT_MAX)
-        return -1;
-    *end = stop;
-    return value;
 }
 
 void reverse_segment(Solution& sol) {
@@ -86,17 +64,15 @@ void Route_Decomposition::execute(Rarray<Solution*>& sols) const {
 
 void Route_Decomposition::setup(char* line) {
     setup_probability(line, __PRETTY_FUNCTION__);
-    const char* rest = after_probability(line);
-    long figures[2] = {kDefaultCustomers, kDefaultRounds};
-    for (int k = 0; k < 2 && !is_blank_or_comment(rest); k++) {
-        figures[k] = positive_at(rest, &rest);
-        if (figures[k] < 1)
+    Line_Rest rest(after_probability(line));
+    int figures[2] = {kDefaultCustomers, kDefaultRounds};
+    for (int k = 0; k < 2 && !rest.at_end(); k++)
+        if (!rest.positive(figures[k]))
             fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kDecompositionFigures);
-    }
-    if (!is_blank_or_comment(rest))
+    if (!rest.at_end())
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kDecompositionFigures);
-    _customers = static_cast<int>(figures[0]);
-    _rounds = static_cast<int>(figures[1]);
+    _customers = figures[0];
+    _rounds = figures[1];
 }
 
 void Route_Decomposition::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }

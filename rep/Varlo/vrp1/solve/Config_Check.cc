@@ -75,6 +75,9 @@ bool number_at(const char* p) {
 std::string misfit(const std::string& line, int& section, int counts[5]) {
     if (line.size() > kLongestLine)
         return "is longer than 199 characters";
+    // The reader would take the mark for part of a section name and miss it.
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return "starts with a byte-order mark (save the file without one)";
     const char* p = line.c_str();
     while (blank(*p))
         p++;
@@ -119,7 +122,8 @@ std::string misfit(const std::string& line, int& section, int counts[5]) {
             return "is a third Selections line (the section holds two: the parents' selection "
                    "and the next generation's)";
         return "";
-    default: return "";
+    default:
+        return "";
     }
 }
 

@@ -55,7 +55,7 @@ std::string base_name(const std::string& path) {
 
 bool exists(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return stat(path.c_str(), &st) == 0;
 }
 
 // A limit that no route of the instance can reach, however long its legs:
@@ -313,7 +313,8 @@ bool choose_route_slots(int vehicles, const Instance_Info& info, const Problem& 
     // A file's fleet beyond one route per customer (and the floor of the
     // default) only lengthens every tour: VEHICLES 1000000 in a file of a
     // few bytes would ask for a gigabyte.
-    const int useful = std::max(pbm.nCustomers(), Problem::kDefaultRouteSlots);
+    const int floor_of_default = Problem::kDefaultRouteSlots;
+    const int useful = std::max(pbm.nCustomers(), floor_of_default);
     slots = vehicles > 0 ? vehicles : std::min(info.vehicles, useful);
     if (slots <= 0) {
         const double needed =

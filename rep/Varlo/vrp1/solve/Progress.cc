@@ -102,9 +102,12 @@ std::string trial_end_text(Trial_End end, const Trial_Limits& limits) {
                       "stagnation (%lu generations without a better feasible plan)",
                       static_cast<unsigned long>(limits.stagnation));
         return text;
-    case Trial_End::best_known: return "best known cost reached";
-    case Trial_End::signal: return "signal";
-    case Trial_End::running: break;
+    case Trial_End::best_known:
+        return "best known cost reached";
+    case Trial_End::signal:
+        return "signal";
+    case Trial_End::running:
+        break;
     }
     return "still running";
 }
@@ -123,11 +126,9 @@ std::string trial_ended_line(const Trial_Table::Row& row, const Trial_Limits& li
     return line;
 }
 
-std::string trial_ends_line(const std::vector<Trial_Table::Row>& rows,
-                            const Trial_Limits& limits) {
-    const Trial_End order[] = {Trial_End::best_known, Trial_End::stagnation,
-                               Trial_End::time_limit, Trial_End::generations, Trial_End::signal,
-                               Trial_End::running};
+std::string trial_ends_line(const std::vector<Trial_Table::Row>& rows, const Trial_Limits& limits) {
+    const Trial_End order[] = {Trial_End::best_known,  Trial_End::stagnation, Trial_End::time_limit,
+                               Trial_End::generations, Trial_End::signal,     Trial_End::running};
     std::string line;
     for (Trial_End end : order) {
         std::size_t count = 0;

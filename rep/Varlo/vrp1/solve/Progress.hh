@@ -74,8 +74,7 @@ std::string trial_ended_line(const Trial_Table::Row& row, const Trial_Limits& li
                              bool integral);
 // How many trials ended in each way, for the summary of several:
 //   vrp-solve: trials ended: 1 best known cost reached, 2 time limit (10 s)
-std::string trial_ends_line(const std::vector<Trial_Table::Row>& rows,
-                            const Trial_Limits& limits);
+std::string trial_ends_line(const std::vector<Trial_Table::Row>& rows, const Trial_Limits& limits);
 
 } // namespace Varlo
 
