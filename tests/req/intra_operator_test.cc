@@ -48,6 +48,8 @@ const OperatorInfo kOperators[] = {
      "virtual void Varlo::Route_Decomposition::setup(char*)"},
     {9, "Adaptive_Penalties (repair).", "_user_op_probability7",
      "virtual void Varlo::Adaptive_Penalties::setup(char*)"},
+    {10, "Ruin_Recreate (SISR).", "_user_op_probability8",
+     "virtual void Varlo::Ruin_Recreate::setup(char*)"},
 };
 
 std::unique_ptr<Intra_Operator> make(unsigned int number, const std::string& line) {

@@ -46,9 +46,9 @@ std::vector<int> brute_force(const Problem& pbm, int u, int width) {
     for (int v = 1; v <= pbm.nCustomers(); v++)
         if (v != u)
             others.push_back(v);
-    const double* row = pbm.distance_row(u);
-    std::stable_sort(others.begin(), others.end(),
-                     [row](int a, int b) { return row[a] < row[b]; });
+    std::stable_sort(others.begin(), others.end(), [&pbm, u](int a, int b) {
+        return pbm.distance(u, a) < pbm.distance(u, b);
+    });
     others.resize(static_cast<std::size_t>(width));
     return others;
 }

@@ -242,3 +242,34 @@ TEST(BrokenPairs, CountsTheSuccessorsThatNoLongerNeighbour) {
         EXPECT_DOUBLE_EQ(a.distance(b), c.distance) << ::testing::PrintToString(c.other);
     }
 }
+
+// The fixed weight of a unit of excess load is never below what serving the
+// excess customer on a route of its own costs (twice its depot leg), so no
+// overloaded plan outprices every feasible one. At the scale of the small
+// instances that bound is below 1000, the weight the fitness has always had;
+// on metre coordinates (real instances of 20,000 customers) 1000 is a few
+// metres and every search ended in an overloaded plan that the feasible best
+// never took.
+TEST(FixedWeights, AnOverloadedRouteNeverOutpricesServingTheExcessAlone) {
+    struct Case {
+        double far;    // the pair's distance from the depot
+        double weight; // the load weight expected
+    };
+    const Case cases[] = {{100.0, kExcessWeight}, {400.0, kExcessWeight},
+                          {100000.0, 2.0 * 100000.005}, {4718171.0, 2.0 * 4718171.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.far);
+        const std::string far = std::to_string(static_cast<long>(c.far));
+        auto pbm = problem_from("2 1 1e30 0 0\n0 0\n" + far + " 0 1\n" + far + " 1 1\n");
+        EXPECT_NEAR(fixed_weights(*pbm).load, c.weight, 1e-2);
+        EXPECT_EQ(fixed_weights(*pbm).time, kExcessWeight);
+        Solution overloaded(*pbm), alone(*pbm);
+        set_tour(overloaded, one_route(*pbm));
+        set_tour(alone, two_routes(*pbm));
+        ASSERT_FALSE(overloaded.feasible());
+        ASSERT_TRUE(alone.feasible());
+        EXPECT_GT(alone.fitness(), overloaded.fitness());
+        EXPECT_EQ(overloaded.fitness(Penalty_Weights()) == overloaded.fitness(),
+                  c.weight == kExcessWeight);
+    }
+}

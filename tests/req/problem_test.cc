@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,4 +265,72 @@ TEST(ProblemCoordinates, KeptByReadBuildAndCopy) {
     copy = *read;
     EXPECT_EQ(copy.x(2), 6.0);
     EXPECT_FALSE(Problem().has_coordinates());
+}
+
+// Legs computed from the coordinates on demand are the table's, bit for bit,
+// under every rounding and for every kind of coordinate (small integers,
+// reals, integers beyond 2^25 whose squares are not exact); a copy keeps the
+// mode, and instances of either mode compare equal. The automatic mode
+// keeps a table up to kTableUpTo customers.
+TEST(ProblemDistances, OnDemandLegsEqualTheTablesUnderEveryRounding) {
+    struct Coordinates {
+        const char* name;
+        double scale, offset;
+        bool integral;
+    };
+    const Coordinates kinds[] = {{"small integers", 1000.0, 0.0, true},
+                                 {"reals", 997.3, 0.123, false},
+                                 {"metres beyond 2^25", 1e6, 4e7, true}};
+    const Problem::Rounding roundings[] = {Problem::Rounding::none,
+                                           Problem::Rounding::nearest_integer,
+                                           Problem::Rounding::truncate,
+                                           Problem::Rounding::one_decimal};
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const Coordinates& kind : kinds)
+        for (Problem::Rounding rounding : roundings) {
+            SCOPED_TRACE(std::string(kind.name) + ", rounding " +
+                         std::to_string(static_cast<int>(rounding)));
+            std::vector<double> x, y;
+            std::vector<int> demand;
+            for (int i = 0; i <= 60; i++) {
+                double a = kind.offset + kind.scale * unit(gen);
+                double b = kind.offset + kind.scale * unit(gen);
+                x.push_back(kind.integral ? std::floor(a) : a);
+                y.push_back(kind.integral ? std::floor(b) : b);
+                demand.push_back(i % 7);
+            }
+            Problem table, on_demand;
+            table.distances(Problem::Distances::table);
+            on_demand.distances(Problem::Distances::on_demand);
+            table.build(x, y, demand, 30, 1e30, 4, 0.0, rounding);
+            on_demand.build(x, y, demand, 30, 1e30, 4, 0.0, rounding);
+            ASSERT_FALSE(table.distances_on_demand());
+            ASSERT_TRUE(on_demand.distances_on_demand());
+            const Problem copy(on_demand);
+            EXPECT_TRUE(copy.distances_on_demand());
+            for (int i = 0; i <= 60; i++)
+                for (int j = 0; j <= 60; j++) {
+                    ASSERT_EQ(on_demand.distance(i, j), table.distance(i, j)) << i << " " << j;
+                    ASSERT_EQ(copy.distance(i, j), table.distance(i, j)) << i << " " << j;
+                }
+            EXPECT_TRUE(on_demand == table);
+            EXPECT_TRUE(copy == on_demand);
+            EXPECT_EQ(on_demand.depot_reach(), table.depot_reach());
+        }
+}
+
+TEST(ProblemDistances, AutomaticModeKeepsATableUpToItsLimitOnly) {
+    for (int n : {Problem::kTableUpTo, Problem::kTableUpTo + 1}) {
+        std::vector<double> x(static_cast<std::size_t>(n) + 1), y(x.size());
+        for (int i = 0; i <= n; i++) {
+            x[static_cast<std::size_t>(i)] = i % 100;
+            y[static_cast<std::size_t>(i)] = i / 100;
+        }
+        Problem pbm;
+        pbm.build(x, y, std::vector<int>(x.size(), 1), 10, 1e30, 0, 0.0,
+                  Problem::Rounding::nearest_integer);
+        EXPECT_EQ(pbm.distances_on_demand(), n > Problem::kTableUpTo) << n;
+        EXPECT_EQ(pbm.distance(0, 101), 1.0);
+    }
 }

@@ -14,6 +14,7 @@
 #include "req/Local_Search.hh"
 #include "req/Route_Decomposition.hh"
 #include "req/Route_Split.hh"
+#include "req/Ruin_Recreate.hh"
 
 using Varlo::Local_Search;
 using Varlo::Problem;
@@ -199,3 +200,50 @@ const SetupCase setups[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RouteDecompositionSetup, testing::ValuesIn(setups));
 
 } // namespace
+
+// On metre coordinates (a square of 2,000 km) the searches price moves with
+// the instance's own excess weight: the improved plan is feasible, so the
+// trial's best feasible plan improves with it.
+TEST(RouteDecomposition, ImprovesTheFeasiblePlanOnMetreCoordinates) {
+    Problem pbm = Random_Instance{2000000, 50}.make(300, 11);
+    pbm.route_slots(300 / 6);
+    Route_Decomposition op;
+    std::vector<char> line{'8', ' ', '1', ' ', '3', '0', '0', ' ', '5', '\0'};
+    op.setup(line.data());
+    Solution sol(pbm);
+    random_plan(sol, 12);
+    ASSERT_TRUE(sol.feasible());
+    const double before = sol.figures().travel;
+    for (int k = 0; k < 3; k++)
+        op.improve(sol);
+    EXPECT_TRUE(sol.feasible());
+    EXPECT_LT(sol.figures().travel, before);
+}
+
+// Intra operator 10 (ruin and recreate on small regions): from a split of a
+// random tour it finds a cheaper plan that keeps every limit, never a
+// dearer one, and reads or refuses its figures like operator 8.
+TEST(RuinRecreate, ImprovesAFeasiblePlanAndKeepsItFeasible) {
+    for (unsigned seed : {21u, 22u}) {
+        SCOPED_TRACE(seed);
+        const Problem pbm = random_problem(300, seed, seed == 22 ? 260.0 : 1e30);
+        Solution sol(pbm);
+        random_plan(sol, seed);
+        Varlo::Ruin_Recreate op;
+        std::vector<char> line{'1', '0', ' ', '1', ' ', '2', '0', '0', '0', '\0'};
+        op.setup(line.data());
+        EXPECT_EQ(op.rounds(), 2000);
+        EXPECT_EQ(op.removed(), Varlo::Ruin_Recreate::kDefaultRemoved);
+        const bool feasible = sol.feasible();
+        const double before = sol.fitness();
+        op.search(sol, Varlo::fixed_weights(pbm));
+        ASSERT_TRUE(sol.is_permutation());
+        EXPECT_GT(sol.fitness(), before + 1.0);
+        if (feasible) {
+            EXPECT_TRUE(sol.feasible());
+        }
+    }
+    Varlo::Ruin_Recreate bad;
+    std::vector<char> line{'1', '0', ' ', '1', ' ', 'x', '\0'};
+    EXPECT_EXIT(bad.setup(line.data()), testing::ExitedWithCode(1), "one or two positive numbers");
+}

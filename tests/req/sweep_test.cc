@@ -3,7 +3,10 @@
 // next; small instances keep the random tours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "Quorra/random.hh"
@@ -87,6 +90,60 @@ TEST(SweepBelowItsSize, TheRandomTourAsBefore) {
     }
     const int* t = sol.routes().get_first();
     EXPECT_EQ(std::vector<int>(t, t + sol.dimension()), want);
+}
+
+// Customers in eight tight clusters, the depot at the square's edge, as real
+// files (and the X set's generator) place them.
+Problem clustered_problem(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> spread(0.0, 25.0);
+    std::vector<double> cx, cy;
+    for (int c = 0; c < 8; c++) {
+        cx.push_back(1000.0 * unit(gen));
+        cy.push_back(1000.0 * unit(gen));
+    }
+    std::vector<double> x{0.0}, y{500.0};
+    std::vector<int> demand{0};
+    for (int i = 1; i <= n; i++) {
+        const int c = i % 8;
+        x.push_back(std::round(cx[c] + spread(gen)));
+        y.push_back(std::round(cy[c] + spread(gen)));
+        demand.push_back(1 + static_cast<int>(10.0 * unit(gen)) % 10);
+    }
+    Problem pbm;
+    pbm.build(x, y, demand, 100, 1e30, 0, 0.0, Problem::Rounding::nearest_integer);
+    pbm.route_slots(static_cast<int>(pbm.total_demand() / pbm.capacity()) * 2);
+    return pbm;
+}
+
+// The savings plan visits every customer once, keeps every limit and costs
+// less than the best of several sweep plans of the same clustered instance
+// (a sweep cuts clusters at its sector borders and crosses empty ground).
+TEST(SavingsPlan, FeasibleEachCustomerOnceAndCheaperThanTheSweepOnClusters) {
+    const Problem pbm = clustered_problem(2000, 21);
+    srand48(6);
+    srand(6);
+    Solution savings(pbm);
+    savings.initialize();
+    ASSERT_TRUE(savings.is_permutation());
+    std::vector<int> visits(static_cast<std::size_t>(pbm.nCustomers()) + 1, 0);
+    for (unsigned i = 0; i < savings.dimension(); i++) {
+        const int v = savings.pos(static_cast<int>(i));
+        if (v <= pbm.nCustomers())
+            visits[static_cast<std::size_t>(v)]++;
+    }
+    for (int v = 1; v <= pbm.nCustomers(); v++)
+        ASSERT_EQ(visits[static_cast<std::size_t>(v)], 1) << v;
+    EXPECT_TRUE(savings.feasible());
+    double best_sweep = 1e300;
+    for (int k = 0; k < 5; k++) {
+        Solution sweep(pbm);
+        sweep.sweep();
+        ASSERT_TRUE(sweep.feasible());
+        best_sweep = std::min(best_sweep, sweep.figures().travel);
+    }
+    EXPECT_LT(savings.figures().travel, best_sweep);
 }
 
 } // namespace

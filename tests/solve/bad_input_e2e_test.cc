@@ -281,7 +281,8 @@ TEST_P(OddFile, RunsToAFeasiblePlan) {
 INSTANTIATE_TEST_SUITE_P(Table, OddFile, testing::ValuesIn(odd_files),
                          [](const testing::TestParamInfo<Odd_File>& i) { return i.param.name; });
 
-// A DIMENSION of 30,000 in a file of 631 KB asks for a table of 7.2 GB: the
+// A DIMENSION of 30,000 in a file of 631 KB asks for a table of 7.2 GB (CEIL_2D
+// legs fill a table at any size; EUC_2D ones are computed on demand there): the
 // table's size is checked against what the process can have before it is
 // allocated, and refused with message 7.
 TEST(BadSize, TableBeyondTheMemoryWithinReachIsMessage7AtOnce) {
@@ -292,7 +293,7 @@ TEST(BadSize, TableBeyondTheMemoryWithinReachIsMessage7AtOnce) {
     std::ostringstream text;
     const int n = 30000;
     text << "NAME : big\nTYPE : CVRP\nDIMENSION : " << n
-         << "\nEDGE_WEIGHT_TYPE : EUC_2D\nCAPACITY : 100\nNODE_COORD_SECTION\n";
+         << "\nEDGE_WEIGHT_TYPE : CEIL_2D\nCAPACITY : 100\nNODE_COORD_SECTION\n";
     for (int i = 1; i <= n; i++)
         text << i << " " << (i * 7919LL) % 1000 << " " << (i * 104729LL) % 1000 << "\n";
     text << "DEMAND_SECTION\n";

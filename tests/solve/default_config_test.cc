@@ -28,10 +28,13 @@ TEST(DefaultConfig, ChosenByTheNumberOfCustomers) {
     EXPECT_STREQ(default_config_for(1000000).name, configs[count - 1].name);
 }
 
-TEST(DefaultConfig, TheShippedChoiceIsTheIslandsSearchUpToTwelveHundredCustomers) {
+TEST(DefaultConfig, TheShippedChoiceByNumberOfCustomers) {
     EXPECT_STREQ(default_config_for(100).name, "run/islands.cfg");
     EXPECT_STREQ(default_config_for(1200).name, "run/islands.cfg");
     EXPECT_STREQ(default_config_for(1201).name, "run/strong.cfg");
+    EXPECT_STREQ(default_config_for(2999).name, "run/strong.cfg");
+    EXPECT_STREQ(default_config_for(3000).name, "run/large.cfg");
+    EXPECT_STREQ(default_config_for(100000).name, "run/large.cfg");
 }
 
 TEST(DefaultConfig, EveryEntryReadsAndIsRunnable) {

@@ -183,16 +183,95 @@ TEST_F(SolveRun, TimeLimitHoldsWhenOneGenerationTakesLonger) {
                          "/L3000.vrp'"),
               0);
     for (int processes : {1, 3}) {
-        ASSERT_EQ(solve("L3000.vrp --time-limit 1 --quiet --csv runs.csv --sol best.sol --seed 2",
+        // The full configuration: large instances have a lighter one built in.
+        ASSERT_EQ(solve("L3000.vrp --time-limit 1 --quiet --csv runs.csv --sol best.sol --seed 2 "
+                        "--config '" VRP_TOOLS "/../run/strong.cfg'",
                         processes),
                   0)
             << dir.err();
         const auto row = csv_rows("runs.csv").at(0);
         EXPECT_LT(std::atof(row[7].c_str()), 2.5) << "trial time " << row[7];
-        EXPECT_GE(std::atof(row[7].c_str()), 0.5) << "trial time " << row[7];
+        // No lower bound: start-up beyond half a second comes off the first
+        // trial, and a sanitizer build's start-up at 3,000 customers takes
+        // most of the second.
         EXPECT_LE(std::atoi(row[8].c_str()), processes == 1 ? 1 : processes - 1)
             << "generations " << row[8];
         EXPECT_EQ(vrp_check("L3000.vrp", "best.sol"), 0) << dir.read("check.txt");
+    }
+}
+
+// The cost line of a CVRPLIB plan ("Cost 123"), or "" when there is none.
+std::string cost_of_plan(const std::string& text) {
+    for (const std::string& line : lines_of(text))
+        if (line.rfind("Cost ", 0) == 0)
+            return line.substr(5);
+    return "";
+}
+
+// The cost after "best feasible " in a progress or summary line.
+std::string cost_in_line(const std::string& line) {
+    const std::string key = "best feasible ";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "";
+    std::size_t from = at + key.size();
+    if (line.compare(from, 11, "plan: cost ") == 0)
+        from += 11;
+    return line.substr(from, line.find_first_of(", ", from) - from);
+}
+
+// Two islands at 3,000 customers that report to process 0 only every 1000
+// generations (never, in these seconds): each better feasible plan still
+// reaches the .sol within about a second, so the file is rewritten again and
+// again while the run goes on, and at the end the file, the last progress
+// line and the summary hold one plan.
+TEST_F(SolveRun, SolFollowsEachIslandsImprovementsUnderMpiexec) {
+    ASSERT_EQ(RunDir::sh("'" VRP_TOOLS "/gen-large' 3000 -o '" + dir.dir() + "/L3000.vrp'"), 0);
+    dir.write("rare.cfg", "General\n1\n100000\n4\n4\n1\n0\nSelections\n1 2\n6 0\n"
+                          "Intra-Operators\n8 1.0 300 10\nInter-Operators\n0 10 1 4 0 5 1\n"
+                          "LAN-configuration\n1000\n0\n1\n");
+    std::ostringstream cmd;
+    cmd << "cd '" << dir.dir() << "' && { timeout -s KILL 120 " VRP_MPIEXEC " -n 3 '" VRP_SOLVE
+        << "' L3000.vrp --config rare.cfg --time-limit 6 --progress 0.5 --seed 3 --sol best.sol"
+        << " > out.txt 2> err.txt & pid=$!; "
+        << "while kill -0 $pid 2>/dev/null; do grep -h '^Cost' best.sol >> seen.txt 2>/dev/null;"
+        << " sleep 0.1; done; wait $pid; }";
+    ASSERT_EQ(RunDir::sh(cmd.str()), 0) << dir.err();
+    std::vector<std::string> seen;
+    for (const std::string& line : lines_of(dir.read("seen.txt")))
+        if (seen.empty() || seen.back() != line)
+            seen.push_back(line);
+    EXPECT_GE(seen.size(), 4u) << "the .sol held only " << seen.size() << " plans during the run";
+    const std::string final_cost = cost_of_plan(dir.read("best.sol"));
+    ASSERT_FALSE(final_cost.empty());
+    std::string last_progress, summary;
+    for (const std::string& line : lines_of(dir.err())) {
+        if (line.rfind("vrp-solve: trial 1 at ", 0) == 0)
+            last_progress = cost_in_line(line);
+        if (line.rfind("vrp-solve: best feasible plan: ", 0) == 0)
+            summary = cost_in_line(line);
+    }
+    EXPECT_EQ(last_progress, final_cost) << dir.err();
+    EXPECT_EQ(summary, final_cost) << dir.err();
+    EXPECT_EQ(cost_of_plan(dir.out()), final_cost);
+}
+
+// Without an operator that changes a plan the offspring are copies of their
+// parents: the trial ends on its first plans and says so, alone and under
+// mpiexec; a search that moves says nothing of the kind.
+TEST_F(SolveRun, WarnsWhenATrialNeverImprovesItsFirstPlan) {
+    dir.write("still.cfg", "General\n1\n100000\n6\n6\n1\n0\nSelections\n1 2\n4 0\n"
+                           "Intra-Operators\nInter-Operators\n0 5 1 1 2 5 1\n"
+                           "LAN-configuration\n1\n0\n1\n");
+    const std::string warning = "warning: trial 1 ended without improving its first plan";
+    for (int processes : {1, 3}) {
+        SCOPED_TRACE(processes);
+        ASSERT_EQ(solve("CMT01.vrp --config still.cfg --generations 30 --seed 4", processes), 0)
+            << dir.err();
+        EXPECT_NE(dir.err().find(warning), std::string::npos) << dir.err();
+        ASSERT_EQ(solve("CMT01.vrp --config small.cfg --generations 30 --seed 4", processes), 0)
+            << dir.err();
+        EXPECT_EQ(dir.err().find("warning"), std::string::npos) << dir.err();
     }
 }
 

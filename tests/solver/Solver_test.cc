@@ -122,7 +122,8 @@ TEST_F(SolverCore, RegistersEveryVariableInOrder) {
                                                "_user_op_probability4",
                                                "_user_op_probability5",
                                                "_user_op_probability6",
-                                               "_user_op_probability7"};
+                                               "_user_op_probability7",
+                                               "_user_op_probability8"};
     std::vector<std::string> names;
     for (State_Vble* v = sc().find("_current_trial"); v != nullptr; v = sc().get_next(*v))
         names.push_back(v->get_name());

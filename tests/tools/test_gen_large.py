@@ -37,6 +37,27 @@ class Generation(ToolTest):
         self.assertTrue(all(2 <= int(d.split()[1]) <= 5 for d in demands[1:]))
         self.assertEqual(lines[-3:], ["1", "-1", "EOF"])
 
+    def test_clustered_customers_and_a_depot_at_the_edge(self):
+        result = self.run_tool("400", "--customers", "clustered", "--depot", "edge", "--seed", "5")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        coords = lines[lines.index("NODE_COORD_SECTION") + 1:lines.index("DEMAND_SECTION")]
+        self.assertEqual(coords[0], "1 0 500")
+        points = [tuple(map(int, line.split()[1:])) for line in coords[1:]]
+        self.assertEqual(len(points), 400)
+        self.assertTrue(all(0 <= x <= 1000 and 0 <= y <= 1000 for x, y in points))
+        # Clustered: the customers' mean distance to their nearest other customer is well
+        # below that of as many uniform points (about 25 on this square).
+        def mean_nearest(ps):
+            return sum(min(((a - c) ** 2 + (b - d) ** 2) ** 0.5 for c, d in ps if (c, d) != (a, b)
+                           ) for a, b in ps[:100]) / 100.0
+        uniform = self.run_tool("400", "--seed", "5").stdout.splitlines()
+        upoints = [tuple(map(int, line.split()[1:])) for line in
+                   uniform[uniform.index("NODE_COORD_SECTION") + 2:uniform.index("DEMAND_SECTION")]]
+        self.assertLess(mean_nearest(points), 0.7 * mean_nearest(upoints))
+        corner = self.run_tool("50", "--depot", "corner").stdout.splitlines()
+        self.assertEqual(corner[corner.index("NODE_COORD_SECTION") + 1], "1 0 0")
+
     @unittest.skipUnless(os.path.isdir(SHARED), "the shared large instances are not here")
     def test_reproduces_the_shared_files(self):
         with tempfile.TemporaryDirectory() as tmp:

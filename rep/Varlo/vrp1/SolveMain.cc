@@ -4,7 +4,9 @@
 // lines, and everything found so far kept when a signal ends the run.
 #include <mpi.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +45,8 @@ const int kStatusNoFeasiblePlan = 3;
 const int kStatusOutputLost = 4;
 
 int g_rank = 0;
+std::chrono::steady_clock::time_point g_started;
+const double kStartAllowance = 0.5; // seconds
 std::string g_config_name;
 // The configuration that runs, as the start line, the summary and the JSON name it.
 std::string g_config_described;
@@ -176,6 +180,7 @@ struct Run_Setting {
     bool has_best_known = false;
     double best_known = 0.0;
     bool has_initial = false;
+    bool quiet = false;
 };
 
 // Each better feasible plan of the trial, as process 0 sees it come: after
@@ -264,6 +269,7 @@ public:
         return trial_row(solver, _progress, _history, _run, interrupted);
     }
     const Progress& progress() const { return _progress; }
+    void end_trial(const Solver& solver) { _progress.end_trial(solver); }
 
 private:
     Progress& _progress;
@@ -355,12 +361,40 @@ void run_from_initial(Solver& solver, const Solution& initial, uint32 generation
     solver.run(pop, generations);
 }
 
+// A trial whose best feasible plan is one of its first population's: the
+// search has not moved, which a user must hear of rather than read the
+// first plan as the answer.
+void warn_if_never_improved(const Solver& solver, const Run_Setting& run) {
+    const Feasible_Best& best = solver.feasible_best_trial();
+    if (run.quiet || !best.found() || best.generation() != 0)
+        return;
+    std::fprintf(stderr,
+                 "vrp-solve: warning: trial %u ended without improving its first plan (cost %s); "
+                 "a longer --time-limit or another --config may let the search move\n",
+                 solver.current_trial(),
+                 format_cost(plan_of(best.solution()).cost, run.integral).c_str());
+}
+
+// The first trial's limit: --time-limit less what start-up took beyond
+// kStartAllowance, so that a run whose reading and building take seconds
+// (100,000 customers) still ends within about the limit, while a small one
+// keeps its whole limit. Never below a tenth of it. Later trials have the
+// whole limit.
+double first_trial_limit(double limit) {
+    if (limit <= 0.0)
+        return limit;
+    const double spent =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - g_started).count();
+    return std::max(0.1 * limit, limit - std::max(0.0, spent - kStartAllowance));
+}
+
 // Runs the trials one by one until all are done or a signal asks to stop;
 // returns that signal (0 when none). Each trial draws from its own seed.
 int run_trials(Solver& solver, const Solve_Options& options, uint32 generations,
-               const Trial_Limits& limits, const Run_Control& control, Run_Watch& watch,
+               const Trial_Limits& limits, Run_Control& control, Run_Watch& watch,
                Run_Record& record, const Run_Setting& run, const Solution* initial) {
     for (unsigned int t = 1; t <= options.trials; t++) {
+        control.time_limit(t == 1 ? first_trial_limit(options.time_limit) : options.time_limit);
         const std::uint64_t seed = trial_seed(run.seed, t);
         solver.seed([seed](int rank) { seed_generators(process_seed(seed, rank)); });
         watch.begin_trial(t);
@@ -370,6 +404,8 @@ int run_trials(Solver& solver, const Solve_Options& options, uint32 generations,
             solver.run(generations);
         const int signal = shared_stop_signal();
         if (g_rank == 0) {
+            watch.end_trial(solver);
+            warn_if_never_improved(solver, run);
             Trial_Table::Row row = watch.row(solver, signal != 0);
             row.end =
                 trial_end(control, signal, watch.progress().every_island_reached(generations));
@@ -480,6 +516,8 @@ int main(int argc, char** argv) {
     end_on_exhausted_memory();
     set_message_printer(message_to_standard_error);
     NetStream::init(argc, argv);
+    // The run's own start-up, after the launcher's and MPI's.
+    g_started = std::chrono::steady_clock::now();
     // From the start: a signal during start-up ends the first trial at once.
     install_signal_handlers();
     MPI_CHECKED(MPI_Comm_rank(MPI_COMM_WORLD, &g_rank));
@@ -532,6 +570,7 @@ int main(int argc, char** argv) {
 
     Solution initial(pbm);
     run.has_initial = !options.initial.empty();
+    run.quiet = options.quiet;
     std::string error;
     if (run.has_initial && !read_initial(options.initial, initial, error))
         fail(kStatusBadInput, error);

@@ -32,6 +32,8 @@ void Solver::generation(Generation_Exchange* exchange) {
         if (exchange != nullptr)
             exchange->report();
         UpdateFromCfgState();
+    } else if (exchange != nullptr) {
+        exchange->between_reports();
     }
 
     // ---- the per-generation and per-trial statistics

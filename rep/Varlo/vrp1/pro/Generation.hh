@@ -17,6 +17,8 @@ public:
     virtual void exchange(uint32 generation) = 0;
     // At a refresh generation, before the settings are read back.
     virtual void report() = 0;
+    // At every other generation: a report of news, if the exchange has any.
+    virtual void between_reports() {}
 };
 
 } // namespace Varlo

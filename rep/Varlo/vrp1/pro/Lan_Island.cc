@@ -49,8 +49,29 @@ void Lan_Island::exchange(uint32 generation) {
 
 void Lan_Island::report() { _solver.send_local_state_to(_solver.mypid); }
 
+void Lan_Island::between_reports() {
+    if (!has_news())
+        return;
+    report();
+    // A plan of thousands of customers moves on only while this process
+    // calls MPI, which a long generation may not do for seconds.
+    _link.pool().complete();
+}
+
+bool Lan_Island::has_news() const {
+    const Solver_Lan& s = _solver;
+    if (s._control == nullptr || !s._feasible_trial.found())
+        return false;
+    if (_reported_found && s._feasible_trial.fitness() == _reported_fitness)
+        return false;
+    return std::chrono::duration<double>(Clock::now() - _last_report).count() >= kNewsInterval;
+}
+
 void Lan_Island::send_report(int pid) {
     Solver_Lan& s = _solver;
+    _last_report = Clock::now();
+    _reported_found = s._feasible_trial.found();
+    _reported_fitness = s._feasible_trial.fitness();
     s._netstream << set_target(0);
     const Solution trial_best = s.best_solution_trial();
     const Solution current_best = s.current_best_solution();

@@ -1,6 +1,8 @@
 #ifndef VARLO_PRO_LAN_ISLAND_HH
 #define VARLO_PRO_LAN_ISLAND_HH
 
+#include <chrono>
+
 #include "pro/Generation.hh"
 #include "pro/Lan_Role.hh"
 
@@ -13,6 +15,10 @@ class Solver_Lan;
 // for the coordinator's stop order, exchanges migrants through the link's
 // channel and reports its state to process 0 every refresh_global_state
 // generations and once more, as its final report, at the end of its trial.
+// Under a driver's control a better feasible plan is news: it goes to
+// process 0 at the end of its generation, at most every kNewsInterval
+// seconds, whatever the report interval, so that the plan on disk is never
+// more than about a second behind the island.
 // It works on its solver's population and figures and on the link; it
 // receives nothing but migrants and stop orders.
 class Lan_Island : public Lan_Role, private Generation_Exchange {
@@ -29,12 +35,23 @@ public:
     // One state report to process 0, `pid` as its first field.
     void send_report(int pid);
 
+    static constexpr double kNewsInterval = 0.5;
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     void exchange(uint32 generation) override;
     void report() override;
+    void between_reports() override;
+    // Whether the best feasible plan changed since the last report and the
+    // news interval has passed.
+    bool has_news() const;
 
     Solver_Lan& _solver;
     Island_Link& _link;
+    Clock::time_point _last_report;
+    bool _reported_found = false;
+    double _reported_fitness = 0.0;
 };
 
 } // namespace Varlo

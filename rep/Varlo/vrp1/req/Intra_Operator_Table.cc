@@ -9,6 +9,7 @@
 #include "req/Mutation.hh"
 #include "req/Route_Decomposition.hh"
 #include "req/Route_Split.hh"
+#include "req/Ruin_Recreate.hh"
 
 namespace Varlo {
 
@@ -34,6 +35,7 @@ const Intra_Operator_Kind kFamily[] = {
      make<Route_Decomposition>},
     {9, "Adaptive_Penalties", "Adaptive_Penalties (repair).", "_user_op_probability7",
      make<Adaptive_Penalties>},
+    {10, "Ruin_Recreate", "Ruin_Recreate (SISR).", "_user_op_probability8", make<Ruin_Recreate>},
 };
 
 const unsigned int kFamilySize = sizeof kFamily / sizeof kFamily[0];

@@ -42,7 +42,9 @@ Local_Search::Local_Search()
 
 Local_Search::~Local_Search() { delete[] probability; }
 
-void Local_Search::execute(Rarray<Solution*>& sols) const { execute(sols, Penalty_Weights()); }
+void Local_Search::execute(Rarray<Solution*>& sols) const {
+    each_drawn(sols, [this](Solution& sol) { improve(sol); });
+}
 
 void Local_Search::execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const {
     each_drawn(sols, [this, &weights](Solution& sol) { improve(sol, weights); });
@@ -81,7 +83,7 @@ void Local_Search::UpdateFromState(const StateCenter& _sc) { load_probability(_s
 // The descent prices every move from the routes' figures; the result is
 // then checked against a whole evaluation, so that rounding in those
 // figures can never hand back a worse tour.
-void Local_Search::improve(Solution& sol) const { improve(sol, Penalty_Weights()); }
+void Local_Search::improve(Solution& sol) const { improve(sol, fixed_weights(sol.pbm())); }
 
 void Local_Search::improve(Solution& sol, const Penalty_Weights& weights) const {
     const Problem& pbm = sol.pbm();

@@ -261,14 +261,13 @@ void Mutation::mutate(Solution& sol) const {
         // What the tries of this i share; refreshed after a kept reversal.
         // i's route closes at f; a is the point before i.
         int f = 0;
-        const double* row_a = nullptr;
-        const double* row_ti = nullptr;
+        int a_point = 0, ti_point = 0;
         double cost_to_a = 0.0, a_to_ti = 0.0, from_ti = 0.0, old_route_i = 0.0;
         long long load_to_a = 0, load_from_ti = 0;
         auto look_at_i = [&]() {
             f = next_separator[i];
-            row_a = pbm.distance_row(point[i - 1]);
-            row_ti = pbm.distance_row(point[i]);
+            a_point = point[i - 1];
+            ti_point = point[i];
             cost_to_a = prefix[i - 1];
             load_to_a = load[i - 1];
             a_to_ti = leg[i - 1];
@@ -287,10 +286,12 @@ void Mutation::mutate(Solution& sol) const {
                 tried &= tried - 1;
                 const int tj = point[j];
                 const int b = point[j + 1]; // the point after j, 0 at a route's end
-                double change;              // of travel time plus penalties
+                const double a_to_tj = pbm.distance(a_point, tj);
+                const double ti_to_b = pbm.distance(ti_point, b);
+                double change; // of travel time plus penalties
                 if (j < f) {
                     // i..j inside one route: only its two end legs change.
-                    const double legs = row_a[tj] + row_ti[b] - a_to_ti - leg[j];
+                    const double legs = a_to_tj + ti_to_b - a_to_ti - leg[j];
                     // As below: a route without penalty cannot gain one back.
                     if (d == maximize && route_penalty[f] == 0.0 &&
                         !better_by(d, fit - legs, fit, kImprovement))
@@ -303,8 +304,8 @@ void Mutation::mutate(Solution& sol) const {
                     // other is i's route from its end back to i, reversed, then
                     // j's route after j. A reversed part costs what it costs
                     // forwards: prefix[j] (0 when j is a separator) and from_ti.
-                    const double cost_1 = cost_to_a + row_a[tj] + prefix[j];
-                    const double cost_2 = from_ti + row_ti[b] + suffix[j + 1];
+                    const double cost_1 = cost_to_a + a_to_tj + prefix[j];
+                    const double cost_2 = from_ti + ti_to_b + suffix[j + 1];
                     const double replaced = old_route_i + after_route[j];
                     // Penalties are never negative and rounding is monotonic,
                     // so the change below is at least this one: when the

@@ -8,8 +8,12 @@ namespace Varlo {
 namespace {
 
 struct Nearer {
-    const double* row;
-    bool operator()(int a, int b) const { return row[a] < row[b] || (row[a] == row[b] && a < b); }
+    const Problem& pbm;
+    int u;
+    bool operator()(int a, int b) const {
+        const double da = pbm.distance(u, a), db = pbm.distance(u, b);
+        return da < db || (da == db && a < b);
+    }
 };
 
 // Customers 1..n bucketed into square cells over their bounding box, about
@@ -77,13 +81,14 @@ struct Grid {
 
 void NeighbourLists::ensure(const Problem& pbm, int width) {
     const int n = pbm.nCustomers();
-    const double* depot = pbm.distance_row(0);
-    const bool same = _owner == &pbm && _depot_row.size() == static_cast<std::size_t>(n) + 1 &&
-                      std::equal(depot, depot + n + 1, _depot_row.begin());
+    std::vector<double> depot(static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i <= n; i++)
+        depot[static_cast<std::size_t>(i)] = pbm.distance(0, i);
+    const bool same = _owner == &pbm && _depot_row == depot;
     if (same && _width >= width)
         return;
     _owner = &pbm;
-    _depot_row.assign(depot, depot + n + 1);
+    _depot_row.swap(depot);
     _width = width;
     _near.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(width));
     if (width < 1)
@@ -104,7 +109,7 @@ void NeighbourLists::rank_all(const Problem& pbm, int width) {
             if (v != u)
                 others.push_back(v);
         std::partial_sort(others.begin(), others.begin() + width, others.end(),
-                          Nearer{pbm.distance_row(u)});
+                          Nearer{pbm, u});
         std::copy(others.begin(), others.begin() + width, _near.begin() + (u - 1) * width);
     }
 }
@@ -118,30 +123,31 @@ void NeighbourLists::rank_in_grid(const Problem& pbm, int width) {
     const int n = pbm.nCustomers();
     const Grid grid(pbm);
     const double service = pbm.service_time();
-    std::vector<int> found, ranked;
+    // (leg, customer): each leg computed once, however often it is compared
+    // (legs on demand cost a square root); pairs order as Nearer does.
+    std::vector<std::pair<double, int>> found, ranked;
     for (int u = 1; u <= n; u++) {
-        const double* row = pbm.distance_row(u);
         const int cx = grid.column(pbm.x(u)), cy = grid.row(pbm.y(u));
         found.clear();
         for (int r = 0;; r++) {
             grid.ring(cx, cy, r, [&](int v) {
                 if (v != u)
-                    found.push_back(v);
+                    found.emplace_back(pbm.distance(u, v), v);
             });
             if (r >= grid.side)
                 break;
             if (static_cast<int>(found.size()) < width)
                 continue;
             ranked.assign(found.begin(), found.end());
-            std::nth_element(ranked.begin(), ranked.begin() + (width - 1), ranked.end(),
-                             Nearer{row});
+            std::nth_element(ranked.begin(), ranked.begin() + (width - 1), ranked.end());
             const double reach = r * grid.cell;
             const double outside = reach - 0.5 - 1e-9 * (reach + 1.0);
-            if (row[ranked[width - 1]] - service < outside)
+            if (ranked[width - 1].first - service < outside)
                 break;
         }
-        std::partial_sort(found.begin(), found.begin() + width, found.end(), Nearer{row});
-        std::copy(found.begin(), found.begin() + width, _near.begin() + (u - 1) * width);
+        std::partial_sort(found.begin(), found.begin() + width, found.end());
+        for (int k = 0; k < width; k++)
+            _near[static_cast<std::size_t>(u - 1) * width + k] = found[k].second;
     }
 }
 

@@ -10,16 +10,17 @@ namespace Varlo {
 void Penalty_Control::start(const Problem& pbm) {
     _results = _load_within = _time_within = 0;
     if (!adaptive()) {
-        _weights = Penalty_Weights();
+        _weights = fixed_weights(pbm);
         return;
     }
     const int n = pbm.nCustomers();
     double longest = 0.0;
     int heaviest = 0;
     for (int i = 0; i <= n; i++) {
-        const double* row = pbm.distance_row(i);
-        for (int j = 0; j <= n; j++)
-            longest = std::max(longest, row[j]);
+        // On demand, the depot's legs: a pass over every pair would cost
+        // seconds at the sizes that compute their legs.
+        for (int j = 0; j <= n && (i == 0 || !pbm.distances_on_demand()); j++)
+            longest = std::max(longest, pbm.distance(i, j));
         if (i > 0)
             heaviest = std::max(heaviest, pbm.demand(i));
     }

@@ -46,7 +46,7 @@ Penalty_Weights Penalty_Policy::weights() const {
     Penalty_Weights w = _penalties.weights();
     if (_feasible_seen || !_penalties.adaptive())
         return w;
-    const Penalty_Weights fixed;
+    const Penalty_Weights fixed = fixed_weights(_pbm);
     w.load = std::max(w.load, fixed.load);
     w.time = std::max(w.time, fixed.time);
     return w;

@@ -1,6 +1,7 @@
 #include "req/Problem.hh"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -71,10 +72,10 @@ template <class T> T* obtain(std::size_t count) {
 // Refuses, with message 7, an instance whose matrix this process cannot
 // have: with overcommitted memory the request itself might succeed and the
 // process would be killed later while filling it.
-void check_instance_size(int n) {
+void check_instance_size(int n, bool table = true) {
     long double points = static_cast<long double>(n) + 1.0L;
-    long double bytes =
-        points * points * sizeof(double) + points * (sizeof(double*) + 3 * sizeof(int));
+    long double bytes = (table ? points * points * sizeof(double) : 0.0L) +
+                        points * (sizeof(double*) + 3 * sizeof(int) + 2 * sizeof(double));
     if (bytes > static_cast<long double>(SIZE_MAX) / 2)
         show_message(7);
     require_memory(bytes);
@@ -106,9 +107,11 @@ unsigned long next_revision() {
 } // namespace
 
 Problem::Problem()
-    : _nCustomers(0), _capacity(0), _service_time(0), _maxRouteTime(0.0), _best_cost(0.0),
-      _demand(nullptr), _route_slots(kDefaultRouteSlots), _revision(next_revision()),
-      _share_on_host(false) {}
+    : _nCustomers(0), _capacity(0), _service_time(0), _maxRouteTime(0.0),
+      _best_cost(0.0), _demand(nullptr), _route_slots(kDefaultRouteSlots),
+      _revision(next_revision()), _share_on_host(false), _depot_reach(-1.0),
+      _on_demand(false), _exact_squares(true), _rounding(0),
+      _table_mode(static_cast<int>(Distances::automatic)) {}
 
 Problem::Problem(const Problem& pbm) : Problem() {
     *this = pbm;
@@ -124,7 +127,19 @@ void Problem::release() {
     _y.clear();
     delete[] _demand;
     _demand = nullptr;
+    _depot_reach = -1.0;
+    _on_demand = false;
     _revision = next_revision();
+}
+
+double Problem::depot_reach() const {
+    if (_depot_reach >= 0.0)
+        return _depot_reach;
+    double reach = 0.0;
+    for (int i = 1; i <= _nCustomers && (_on_demand || !_distance.empty()); i++)
+        reach = std::max(reach, distance(0, i));
+    _depot_reach = reach;
+    return reach;
 }
 
 Problem& Problem::operator=(const Problem& pbm) {
@@ -136,7 +151,11 @@ Problem& Problem::operator=(const Problem& pbm) {
     _maxRouteTime = pbm._maxRouteTime;
     _service_time = pbm._service_time;
     _route_slots = pbm._route_slots;
-    if (pbm._distance.empty())
+    _depot_reach = pbm._depot_reach;
+    _on_demand = pbm._on_demand;
+    _exact_squares = pbm._exact_squares;
+    _rounding = pbm._rounding;
+    if (pbm._distance.empty() && !pbm._on_demand)
         return *this;
     int points = _nCustomers + 1;
     _x = pbm._x;
@@ -153,16 +172,21 @@ bool Problem::operator==(const Problem& pbm) const {
         _capacity != pbm._capacity || _service_time != pbm._service_time ||
         _route_slots != pbm._route_slots)
         return false;
-    if (_distance.empty() || pbm._distance.empty())
-        return _distance.empty() && pbm._distance.empty();
+    const bool mine = _on_demand || !_distance.empty();
+    const bool theirs = pbm._on_demand || !pbm._distance.empty();
+    if (!mine || !theirs)
+        return mine == theirs;
     int points = _nCustomers + 1;
-    for (int i = 0; i < points; i++) {
+    for (int i = 0; i < points; i++)
         if (_demand[i] != pbm._demand[i])
             return false;
+    // Legs from the same coordinates by the same rule are the same legs.
+    if (_on_demand && pbm._on_demand)
+        return _x == pbm._x && _y == pbm._y && _rounding == pbm._rounding;
+    for (int i = 0; i < points; i++)
         for (int j = 0; j < points; j++)
-            if (_distance.at(i, j) != pbm._distance.at(i, j))
+            if (distance(i, j) != pbm.distance(i, j))
                 return false;
-    }
     return true;
 }
 
@@ -193,18 +217,13 @@ void Problem::genDistances(int* x, int* y) {
                  Rounding::none);
 }
 
-double Problem::rounded(double length, Rounding rounding) {
-    switch (rounding) {
-    case Rounding::nearest_integer:
-        return std::floor(length + 0.5);
-    case Rounding::truncate:
-        return std::floor(length);
-    case Rounding::one_decimal:
-        return std::floor(length * 10.0 + 0.5) / 10.0;
-    case Rounding::none:
-        break;
+bool Problem::on_demand_for(int n) const {
+    switch (static_cast<Distances>(_table_mode)) {
+    case Distances::table: return false;
+    case Distances::on_demand: return true;
+    case Distances::automatic: break;
     }
-    return length;
+    return n > kTableUpTo;
 }
 
 void Problem::genDistances(const std::vector<double>& x, const std::vector<double>& y,
@@ -215,6 +234,12 @@ void Problem::genDistances(const std::vector<double>& x, const std::vector<doubl
     // With small integer coordinates every square and every sum of two is an
     // exact double, which pow gives as well: a product is the same, faster.
     const bool exact = small_integers(x) && small_integers(y);
+    _exact_squares = exact;
+    _rounding = static_cast<int>(rounding);
+    if (_distance.empty()) {
+        _on_demand = true;
+        return;
+    }
     const double service = _service_time;
     _distance.fill([&](int i, double* row) {
         for (int j = 0; j < points; j++) {
@@ -238,11 +263,13 @@ void Problem::take_figures(int n, int capacity, double max_route_time, int servi
 }
 
 void Problem::take_built_figures(const std::vector<int>& demand, int capacity,
-                                 double max_route_time, int service_time, double best_cost) {
+                                 double max_route_time, int service_time, double best_cost,
+                                 bool table) {
     const int n = static_cast<int>(demand.size()) - 1;
-    check_instance_size(n);
+    check_instance_size(n, table);
     take_figures(n, capacity, max_route_time, service_time, best_cost);
-    _distance.obtain(n + 1, _share_on_host);
+    if (table)
+        _distance.obtain(n + 1, _share_on_host);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     _demand[0] = 0;
     for (int i = 1; i <= n; i++)
@@ -253,7 +280,9 @@ void Problem::build(const std::vector<double>& x, const std::vector<double>& y,
                     const std::vector<int>& demand, int capacity, double max_route_time,
                     int service_time, double best_cost, Rounding rounding) {
     QUORRA_CHECK("Varlo.req", !x.empty() && x.size() == y.size() && x.size() == demand.size());
-    take_built_figures(demand, capacity, max_route_time, service_time, best_cost);
+    const int n = static_cast<int>(x.size()) - 1;
+    take_built_figures(demand, capacity, max_route_time, service_time, best_cost,
+                       !on_demand_for(n));
     genDistances(x, y, rounding);
 }
 
@@ -262,7 +291,7 @@ void Problem::build(const Leg_Length& length, const std::vector<double>& x,
                     double max_route_time, int service_time, double best_cost, Rounding rounding) {
     QUORRA_CHECK("Varlo.req", !demand.empty() && x.size() == y.size() &&
                                   (x.empty() || x.size() == demand.size()));
-    take_built_figures(demand, capacity, max_route_time, service_time, best_cost);
+    take_built_figures(demand, capacity, max_route_time, service_time, best_cost, true);
     const int n = _nCustomers;
     _x = x;
     _y = y;
@@ -277,14 +306,15 @@ void Problem::build_part(const Problem& whole, const std::vector<int>& points) {
     QUORRA_CHECK("Varlo.req", !points.empty() && points[0] == 0 && &whole != this);
     const int n = static_cast<int>(points.size()) - 1;
     take_figures(n, whole._capacity, whole._maxRouteTime, whole._service_time, 0.0);
+    // A part's plans are priced as the whole's, so that what a part gains the whole gains.
+    _depot_reach = whole.depot_reach();
     _distance.obtain(n + 1, false);
     _demand = obtain<int>(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; i++) {
         _demand[i] = whole._demand[points[i]];
-        const double* from = whole._distance.row(points[i]);
         double* row = _distance.row(i);
         for (int j = 0; j <= n; j++)
-            row[j] = from[points[j]];
+            row[j] = whole.distance(points[i], points[j]);
     }
     if (whole.has_coordinates()) {
         _x.resize(static_cast<std::size_t>(n) + 1);
@@ -333,7 +363,7 @@ bool Problem::read(std::istream& is, const char* file_name, std::string& error) 
         return false;
     }
 
-    check_instance_size(n);
+    check_instance_size(n, !on_demand_for(n));
     int points = n + 1;
     int* demand = obtain<int>(static_cast<std::size_t>(points));
     int* x = obtain<int>(static_cast<std::size_t>(points));
@@ -373,7 +403,8 @@ bool Problem::read(std::istream& is, const char* file_name, std::string& error) 
 
     if (ok) {
         take_figures(n, capacity, max_route_time, service_time, best_cost);
-        _distance.obtain(points, _share_on_host);
+        if (!on_demand_for(n))
+            _distance.obtain(points, _share_on_host);
         _demand = demand;
         genDistances(x, y);
     } else {
@@ -401,12 +432,12 @@ std::ostream& operator<<(std::ostream& os, const Problem& pbm) {
     os << "  Max Time for any route: " << pbm._maxRouteTime << "\n";
     os << "  Distances: "
        << "\n";
-    if (pbm._distance.empty())
+    if (pbm._distance.empty() && !pbm._on_demand)
         return os;
     int points = pbm._nCustomers + 1;
     for (int i = 0; i < points; i++) {
         for (int j = 0; j < points; j++)
-            os << " " << pbm._distance.at(i, j);
+            os << " " << pbm.distance(i, j);
         os << "\n";
     }
     os << "\n"

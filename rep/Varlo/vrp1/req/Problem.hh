@@ -1,6 +1,7 @@
 #ifndef VARLO_REQ_PROBLEM_HH
 #define VARLO_REQ_PROBLEM_HH
 
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -28,15 +29,21 @@ private:
     unsigned long _revision;
     std::vector<double> _x, _y; // the points' coordinates, when built from them
     bool _share_on_host;
+    mutable double _depot_reach; // the longest leg from the depot; below 0 until asked
+    bool _on_demand;             // legs from the coordinates, no table
+    bool _exact_squares;         // small integer coordinates: products, not pow
+    int _rounding;               // a Rounding, for the legs on demand
+    int _table_mode;             // a Distances, for the next build
 
     void genDistances(int* x, int* y);
     void release();
     // A new instance's figures, the old data released; matrix and demands follow.
     void take_figures(int n, int capacity, double max_route_time, int service_time,
                       double best_cost);
-    // The same for a built instance (demand[0] taken as 0), its table obtained.
+    // The same for a built instance (demand[0] taken as 0), its table
+    // obtained unless its legs are computed on demand.
     void take_built_figures(const std::vector<int>& demand, int capacity, double max_route_time,
-                            int service_time, double best_cost);
+                            int service_time, double best_cost, bool table);
 
 public:
     Problem();
@@ -53,7 +60,7 @@ public:
     int nCustomers() const { return _nCustomers; }
     int capacity() const { return _capacity; }
     double maxRouteTime() const { return _maxRouteTime; }
-    double distance(int i, int j) const { return _distance.at(i, j); }
+    double distance(int i, int j) const { return _on_demand ? leg(i, j) : _distance.at(i, j); }
     int demand(int i) const { return _demand[i]; }
     int service_time() const { return _service_time; }
     double best_cost() const { return _best_cost; }
@@ -72,6 +79,11 @@ public:
     long long total_demand() const;
     // Whether the customers' demand can fit in route_slots() full vehicles.
     bool demand_fits_route_slots() const;
+
+    // The longest leg from the depot to a customer (service time included):
+    // what serving any one customer on a route of its own costs, at most, is
+    // twice this. A part made by build_part keeps its whole's.
+    double depot_reach() const;
 
     // Changes whenever the instance's data change (read, assignment), so that
     // a value computed from them can tell whether it is still current.
@@ -92,9 +104,22 @@ public:
     double x(int i) const { return _x[i]; }
     double y(int i) const { return _y[i]; }
 
-    // Raw views for the evaluation loop: row i of the matrix, and the demands.
-    const double* distance_row(int i) const { return _distance.row(i); }
+    // Row i of the table; null when the legs are computed on demand.
+    const double* distance_row(int i) const { return _on_demand ? nullptr : _distance.row(i); }
+    // The demands, for the evaluation loop.
     const int* demands() const { return _demand; }
+
+    // Where the legs of the next build from coordinates come from: a table
+    // up to kTableUpTo customers and computed from the coordinates on demand
+    // above (automatic), or either one always. The values are the same; at
+    // 20,000 customers a table is 3.2 GB that the caches cannot hold, where
+    // a square root costs less than one miss. Legs from a definition of
+    // their own (EXPLICIT, GEO, ...) always fill a table.
+    enum class Distances { automatic, table, on_demand };
+    static constexpr int kTableUpTo = 5000;
+    void distances(Distances mode) { _table_mode = static_cast<int>(mode); }
+    // Whether this instance computes its legs on demand.
+    bool distances_on_demand() const { return _on_demand; }
 
     // Reads an instance. On a malformed file returns false, leaves this
     // instance as it was and puts "<file_name>: line <k>: <what>" in `error`.
@@ -105,7 +130,15 @@ public:
     // integer (halves up), truncated to an integer, or rounded to the
     // nearest tenth (halves up).
     enum class Rounding { none, nearest_integer, truncate, one_decimal };
-    static double rounded(double length, Rounding rounding);
+    static double rounded(double length, Rounding rounding) {
+        switch (rounding) {
+        case Rounding::nearest_integer: return std::floor(length + 0.5);
+        case Rounding::truncate: return std::floor(length);
+        case Rounding::one_decimal: return std::floor(length * 10.0 + 0.5) / 10.0;
+        case Rounding::none: break;
+        }
+        return length;
+    }
     // Replaces this instance with one built from coordinates (point 0 the
     // depot; real values allowed) and demands (demand[0] is taken as 0): each
     // matrix entry is the Euclidean distance, rounded as `rounding` says,
@@ -137,6 +170,16 @@ public:
 private:
     void genDistances(const std::vector<double>& x, const std::vector<double>& y,
                       Rounding rounding);
+    // Whether a build from coordinates of n customers computes legs on demand.
+    bool on_demand_for(int n) const;
+    // The leg from i to j as the table would hold it: the same operations in
+    // the same order.
+    double leg(int i, int j) const {
+        const double dx = _x[j] - _x[i], dy = _y[j] - _y[i];
+        const double d = _exact_squares ? std::sqrt(dx * dx + dy * dy)
+                                        : std::sqrt(std::pow(dx, 2.0) + std::pow(dy, 2.0));
+        return rounded(d, static_cast<Rounding>(_rounding)) + _service_time;
+    }
 };
 
 // Reads an instance; a malformed file ends the process with a one-line error

@@ -23,6 +23,17 @@ struct Penalty_Weights {
     bool operator!=(const Penalty_Weights& o) const { return !(*this == o); }
 };
 
+// The weights that price the fitness: kExcessWeight, unless serving one
+// customer on a route of its own can cost more than that (twice the longest
+// leg from the depot, on metre coordinates thousands of times more); a unit
+// of excess load then costs that much, so that no overloaded plan outprices
+// every feasible one. A unit of excess time stays at kExcessWeight.
+inline Penalty_Weights fixed_weights(const Problem& pbm) {
+    Penalty_Weights w;
+    w.load = std::max(kExcessWeight, 2.0 * pbm.depot_reach());
+    return w;
+}
+
 // The rules that price one closed route, shared by every evaluation of a
 // plan: Solution::fitness(), the mutation's climb, the route split and the
 // local search. A route's travel is the sum of its legs, each of which carries
@@ -32,7 +43,8 @@ class Route_Cost {
 public:
     // No limits until a problem's are taken.
     Route_Cost() : _service(0.0), _max_time(0.0), _capacity(0), _weights() {}
-    explicit Route_Cost(const Problem& pbm, const Penalty_Weights& weights = Penalty_Weights())
+    explicit Route_Cost(const Problem& pbm) : Route_Cost(pbm, fixed_weights(pbm)) {}
+    Route_Cost(const Problem& pbm, const Penalty_Weights& weights)
         : _service(pbm.service_time()), _max_time(pbm.maxRouteTime()), _capacity(pbm.capacity()),
           _weights(weights) {}
 

@@ -319,7 +319,9 @@ Route_Split::Route_Split() : Intra_Operator(6) { probability = new float[1]{0.0f
 
 Route_Split::~Route_Split() { delete[] probability; }
 
-void Route_Split::execute(Rarray<Solution*>& sols) const { execute(sols, Penalty_Weights()); }
+void Route_Split::execute(Rarray<Solution*>& sols) const {
+    each_drawn(sols, [this](Solution& sol) { split(sol); });
+}
 
 void Route_Split::execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const {
     each_drawn(sols, [this, &weights](Solution& sol) { split(sol, weights); });
@@ -335,7 +337,7 @@ void Route_Split::UpdateFromState(const StateCenter& _sc) { load_probability(_sc
 // few; only a plan that needs more pays for the K rows. The prefix sums add
 // the same terms as the fitness in another order, so the result is checked
 // against the fitness itself.
-void Route_Split::split(Solution& sol) const { split(sol, Penalty_Weights()); }
+void Route_Split::split(Solution& sol) const { split(sol, fixed_weights(sol.pbm())); }
 
 void Route_Split::split(Solution& sol, const Penalty_Weights& weights) const {
     const Problem& pbm = sol.pbm();

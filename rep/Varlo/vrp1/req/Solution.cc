@@ -7,6 +7,7 @@
 
 #include "Quorra/random.hh"
 #include "req/Route_Cost.hh"
+#include "req/Savings.hh"
 #include "req/Tour_Routes.hh"
 
 namespace Varlo {
@@ -52,7 +53,7 @@ void Solution::initialize() {
     if (_pbm.nCustomers() >= kConstructedFrom && _pbm.has_coordinates()) {
         for (unsigned int i = 0; i < _dimension; i++)
             _routes[i] = static_cast<int>(i) + 1;
-        sweep();
+        savings_plan(*this);
         return;
     }
     randomize();
@@ -126,7 +127,7 @@ const Solution::Memo& Solution::evaluated() const {
         return _memo;
     _memo.figures = evaluate();
     _memo.tour.assign(_routes.get_first(), _routes.get_first() + _dimension);
-    _memo.fitness = fitness_of(_memo.figures, Penalty_Weights());
+    _memo.fitness = fitness_of(_memo.figures, fixed_weights(_pbm));
     _memo.revision = _pbm.revision();
     _memo.valid = true;
     return _memo;
@@ -143,29 +144,28 @@ const Plan_Figures& Solution::figures() const { return evaluated().figures; }
 Plan_Figures Solution::evaluate() const {
     const Route_Cost rules(_pbm);
     const int* demand = _pbm.demands();
-    const double* depot_row = _pbm.distance_row(0);
 
     double cost = 0.0, tim = 0.0, tima = 0.0;
     long long cap = 0, capa = 0;
-    const double* row = depot_row; // row of the point visited last
+    int last = 0; // the point visited last
 
     walk_routes(
         _pbm, _routes.get_first(), _dimension,
         [&](int v) {
-            double d = row[v];
+            double d = _pbm.distance(last, v);
             tim += d;
             cost += d;
             cap += demand[v];
-            row = _pbm.distance_row(v);
+            last = v;
         },
         [&](int) {
-            double d = row[0];
+            double d = _pbm.distance(last, 0);
             cost += d;
             tima += rules.time_excess(tim + d);
             capa += rules.load_excess(cap);
             tim = 0.0;
             cap = 0;
-            row = depot_row;
+            last = 0;
             return true;
         });
 

@@ -66,8 +66,9 @@ public:
 
     // A random tour: the identity shuffled by 5 x dimension random swaps.
     // Above kConstructedFrom customers, when the problem has coordinates, a
-    // constructed plan instead (sweep()), as a local search from a random
-    // tour of that size takes longer than a whole run. Writes one line break
+    // constructed plan instead (the savings of req/Savings.hh, one rand01()),
+    // as a local search from a random tour of that size takes longer than a
+    // whole run. Writes one line break
     // on standard output.
     void initialize();
     // The same swaps without the line break.

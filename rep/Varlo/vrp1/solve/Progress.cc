@@ -10,7 +10,8 @@ namespace Varlo {
 Progress::Progress(const Settings& settings, std::FILE* out)
     : _settings(settings), _out(out), _trial(0),
       _generations(static_cast<std::size_t>(settings.processes > 0 ? settings.processes : 1), 0),
-      _start(Clock::now()), _last_line(_start), _generations_at_last_line(0) {}
+      _start(Clock::now()), _last_line(_start), _generations_at_last_line(0),
+      _line_found(false), _line_fitness(0.0) {}
 
 void Progress::begin_trial(unsigned int trial) {
     _trial = trial;
@@ -18,6 +19,7 @@ void Progress::begin_trial(unsigned int trial) {
     _start = Clock::now();
     _last_line = _start;
     _generations_at_last_line = 0;
+    _line_found = false;
 }
 
 unsigned long long Progress::generations() const {
@@ -46,13 +48,29 @@ void Progress::reported(const Solver& solver, int island, uint32 generation) {
     const double since_line = std::chrono::duration<double>(now - _last_line).count();
     if (since_line < _settings.interval)
         return;
+    write_line(solver, now);
+}
+
+void Progress::end_trial(const Solver& solver) {
+    const Feasible_Best& best = solver.feasible_best_trial();
+    if (_settings.quiet || !best.found() || (_line_found && best.fitness() == _line_fitness))
+        return;
+    write_line(solver, Clock::now());
+}
+
+void Progress::write_line(const Solver& solver, Clock::time_point now) {
+    const double since_line = std::chrono::duration<double>(now - _last_line).count();
     const unsigned long long done = generations();
-    const double rate = static_cast<double>(done - _generations_at_last_line) / since_line;
+    const double rate =
+        since_line > 0.0 ? static_cast<double>(done - _generations_at_last_line) / since_line : 0.0;
     const double elapsed = std::chrono::duration<double>(now - _start).count();
     std::fprintf(_out, "%s\n", line(solver, elapsed, rate).c_str());
     std::fflush(_out);
     _last_line = now;
     _generations_at_last_line = done;
+    const Feasible_Best& best = solver.feasible_best_trial();
+    _line_found = best.found();
+    _line_fitness = best.fitness();
 }
 
 std::string Progress::line(const Solver& solver, double elapsed, double rate) const {

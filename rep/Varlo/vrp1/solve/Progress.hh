@@ -31,6 +31,9 @@ public:
     // Before each trial: counts and clock start afresh.
     void begin_trial(unsigned int trial);
     void reported(const Solver& solver, int island, uint32 generation) override;
+    // After each trial: one more line when the trial's best feasible plan is
+    // not the one of the last line, so that the last line and the summary agree.
+    void end_trial(const Solver& solver);
 
     // Generations done in the current trial, summed over the islands.
     unsigned long long generations() const;
@@ -49,6 +52,10 @@ private:
     Clock::time_point _start;
     Clock::time_point _last_line;
     unsigned long long _generations_at_last_line;
+    bool _line_found;      // whether the last line showed a feasible plan
+    double _line_fitness;  // and its fitness
+
+    void write_line(const Solver& solver, Clock::time_point now);
 };
 
 // What ended a trial, as the summary names it, with the limit behind it:

@@ -104,7 +104,7 @@ private:
 
     Cell* cells(int r) { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
     const Cell* cells(int r) const { return _cells.get() + static_cast<std::size_t>(r) * _stride; }
-    double d(int a, int b) const { return _pbm->distance_row(a)[b]; }
+    double d(int a, int b) const { return _pbm->distance(a, b); }
     static bool improves(double change) { return change < -kImprovement; }
 
     // What a route's share of the fitness changes by when its travel time

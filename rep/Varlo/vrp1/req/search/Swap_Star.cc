@@ -32,12 +32,11 @@ void Swap_Star::rank_places(const Problem& pbm, const Route_Points& from, const 
         places.resize(static_cast<std::size_t>(from.size) + 1);
     for (int q = 1; q <= from.size; q++) {
         const int v = from.point[q];
-        const double* row = pbm.distance_row(v);
         Places& best = places[static_cast<std::size_t>(q)];
         best = Places{{kNowhere, kNowhere, kNowhere}, {-1, -1, -1}};
         for (int p = 0; p <= into.size; p++) {
             const int a = into.point[p], b = into.point[p + 1];
-            best.offer(row[a] + row[b] - pbm.distance(a, b), p);
+            best.offer(pbm.distance(v, a) + pbm.distance(v, b) - pbm.distance(a, b), p);
         }
     }
 }
