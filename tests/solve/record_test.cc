@@ -64,6 +64,14 @@ protected:
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(path(name)) << text;
     }
+    // The small instance the run-record tests save plans of.
+    static void load_halves(Problem& pbm) {
+        Varlo::Instance_Info info;
+        std::string error;
+        ASSERT_TRUE(Varlo::load_instance(std::string(VRP_TEST_DATA) + "/vrplib/halves.vrp",
+                                         Problem::Rounding::none, pbm, info, error))
+            << error;
+    }
 };
 
 // The system calls the atomic write makes that decide what survives a
@@ -335,11 +343,9 @@ TEST(TrialStatistics, OverTheFeasibleTrialsOnly) {
 // The record's files: no stale plan at the start, the plan once there is
 // one, the document valid at every save, the plan removed when none was found.
 TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
-    Varlo::Instance_Info info;
     Problem pbm;
     std::string error;
-    ASSERT_TRUE(Varlo::load_instance(std::string(VRP_TEST_DATA) + "/vrplib/halves.vrp",
-                                     Problem::Rounding::none, pbm, info, error));
+    ASSERT_NO_FATAL_FAILURE(load_halves(pbm));
     put("best.sol", "stale\n");
     put("run.json", "stale\n");
     Varlo::Run_Record::Settings files;
@@ -382,11 +388,9 @@ TEST_F(Scratch, RunRecordKeepsTheFilesOfTheRun) {
 // Between stops and the end, a better plan waits for the interval to pass
 // before the files are rewritten; a trial still running is marked so.
 TEST_F(Scratch, RunRecordRewritesAtMostOncePerIntervalAndMarksTheRunningTrial) {
-    Varlo::Instance_Info info;
     Problem pbm;
     std::string error;
-    ASSERT_TRUE(Varlo::load_instance(std::string(VRP_TEST_DATA) + "/vrplib/halves.vrp",
-                                     Problem::Rounding::none, pbm, info, error));
+    ASSERT_NO_FATAL_FAILURE(load_halves(pbm));
     Varlo::Run_Record::Settings files;
     files.sol = path("best.sol");
     files.json = path("run.json");
@@ -418,11 +422,9 @@ TEST_F(Scratch, RunRecordRewritesAtMostOncePerIntervalAndMarksTheRunningTrial) {
 // A file that cannot be saved (here its name taken by a directory after the
 // start) is the error reported, and the other files are saved all the same.
 TEST_F(Scratch, RunRecordSavesTheOthersWhenOneFails) {
-    Varlo::Instance_Info info;
     Problem pbm;
     std::string error;
-    ASSERT_TRUE(Varlo::load_instance(std::string(VRP_TEST_DATA) + "/vrplib/halves.vrp",
-                                     Problem::Rounding::none, pbm, info, error));
+    ASSERT_NO_FATAL_FAILURE(load_halves(pbm));
     Varlo::Run_Record::Settings files;
     files.sol = path("best.sol");
     files.csv = path("runs.csv");
