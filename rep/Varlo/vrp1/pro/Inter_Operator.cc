@@ -1,5 +1,7 @@
 #include "pro/Inter_Operator.hh"
 
+#include <cstdlib>
+
 #include "Quorra/fatal.hh"
 #include "pro/Line_Numbers.hh"
 #include "pro/Migrant_Channel.hh"
@@ -108,6 +110,41 @@ Migration::Migration(Direction dir) : Inter_Operator(0, dir) {}
 
 Migration::~Migration() {}
 
+Plan_Sharing::Plan_Sharing(Direction dir)
+    : Inter_Operator(1, dir), _period(kDefaultPeriod), _least(kDefaultLeast) {}
+
+Plan_Sharing::~Plan_Sharing() {}
+
+void Plan_Sharing::execute(Population&, uint32, NetStream&, bool, unsigned int) const {}
+
+void Plan_Sharing::setup(char* line) {
+    const char* const operation = "virtual void Varlo::Plan_Sharing::setup(char*)";
+    const char* const figures =
+        "after the number come a period in seconds (above 0) and, optionally, the least "
+        "customers of a part (above 0), then nothing or a comment";
+    const char* cursor = line;
+    int op = 0;
+    if (!scan_int(cursor, op, "Varlo.pro", operation, "op"))
+        fatal_condition("Varlo.pro", operation, figures);
+    char* end = nullptr;
+    const double period = std::strtod(cursor, &end);
+    if (end == cursor || !(period > 0.0) || !(period < 1e6))
+        fatal_condition("Varlo.pro", operation, figures);
+    cursor = end;
+    int least = kDefaultLeast;
+    const char* before = cursor;
+    if (scan_int(cursor, least, "Varlo.pro", operation, "least") && least <= 0)
+        fatal_condition("Varlo.pro", operation, figures);
+    if (cursor == before)
+        least = kDefaultLeast;
+    while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n')
+        cursor++;
+    if (*cursor != '\0' && !(cursor[0] == '/' && cursor[1] == '/'))
+        fatal_condition("Varlo.pro", operation, figures);
+    _period = period;
+    _least = least;
+}
+
 namespace {
 
 std::ostream& print_settings(std::ostream& os, const Inter_Operator& inter) {
@@ -128,6 +165,10 @@ std::ostream& operator<<(std::ostream& os, const Migration& migration) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Inter_Operator& inter) {
+    if (const Plan_Sharing* sharing = dynamic_cast<const Plan_Sharing*>(&inter))
+        return os << "Plan sharing." << std::endl
+                  << "\t" << " Period: " << sharing->period() << " s" << std::endl
+                  << "\t" << " Least customers of a part: " << sharing->least();
     if (inter.number_operator() != 0)
         return os;
     return print_settings(os, inter);

@@ -65,6 +65,37 @@ public:
                  bool synchronized, unsigned int check_asynchronous) const override;
 };
 
+// Inter operator 1: islands that share one plan. Every `period` seconds
+// process 0 cuts the group's best feasible plan into parts of whole routes
+// (one per island, each of at least `least` customers, so a small plan has
+// fewer parts and islands share them round the ring), each island takes the
+// plan and searches only its part, and process 0 puts an island's better
+// routes for its part back into the plan, pricing only them. Needs the
+// feasible reports of a run under a driver's control (vrp-solve) and a
+// search that keeps to its part (the route decomposition); it sends nothing
+// round the ring. Line: "1 <period in seconds> <least customers>".
+class Plan_Sharing : public Inter_Operator {
+public:
+    static constexpr double kDefaultPeriod = 2.0;
+    static const int kDefaultLeast = 300;
+
+    explicit Plan_Sharing(Direction dir);
+    ~Plan_Sharing() override;
+    void execute(Population& pop, uint32 current_generation, NetStream& _netstream,
+                 bool synchronized, unsigned int check_asynchronous) const override;
+    void setup(char* line) override;
+    // Its settings stay out of the state: the migration's names are taken.
+    void RefreshState(const StateCenter&) const override {}
+    void UpdateFromState(const StateCenter&) override {}
+
+    double period() const { return _period; }
+    int least() const { return _least; }
+
+private:
+    double _period;
+    int _least;
+};
+
 std::ostream& operator<<(std::ostream& os, const Inter_Operator& inter);
 std::ostream& operator<<(std::ostream& os, const Migration& migration);
 

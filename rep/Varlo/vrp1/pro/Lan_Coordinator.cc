@@ -4,6 +4,8 @@
 #include "pro/Direction.hh"
 #include "pro/Island_Link.hh"
 #include "pro/Run_Control.hh"
+#include "pro/SetUpParams.hh"
+#include "pro/Shared_Plan.hh"
 #include "pro/Solver_Lan.hh"
 #include "pro/State_Report.hh"
 #include "req/Problem.hh"
@@ -14,7 +16,16 @@ namespace Varlo {
 Lan_Coordinator::Lan_Coordinator(Solver_Lan& solver, Island_Link& link)
     : _solver(solver), _link(link) {}
 
-void Lan_Coordinator::start_trial(const Population&) {}
+Lan_Coordinator::~Lan_Coordinator() {}
+
+void Lan_Coordinator::start_trial(const Population&) {
+    Solver_Lan& s = _solver;
+    const Plan_Sharing* sharing = s.params.plan_sharing();
+    if (_shared == nullptr && sharing != nullptr && s._control != nullptr)
+        _shared.reset(new Shared_Plan(s.problem, *sharing, s._netstream.pnumber()));
+    if (_shared != nullptr)
+        _shared->begin_trial();
+}
 
 void Lan_Coordinator::play_trial(uint32) { _solver.check_for_refresh_global_state(); }
 
@@ -79,8 +90,27 @@ void Lan_Coordinator::follow_control() {
     const Direction d = s.problem.direction();
     if (s._feasible_trial.offer(s._reported_feasible, d))
         s._feasible_global.offer(s._feasible_trial, d);
+    share_plan();
     if (!s.final_phase && s.cut_short())
         send_stop_orders();
+}
+
+void Lan_Coordinator::share_plan() {
+    if (_shared == nullptr)
+        return;
+    Solver_Lan& s = _solver;
+    const Direction d = s.problem.direction();
+    const Feasible_Best& reported = s._reported_feasible;
+    if (reported.found() && _shared->take(s._reporter, reported.solution())) {
+        Feasible_Best merged(s.problem);
+        merged.set(_shared->plan(), _shared->fitness(), reported.trial(), reported.generation(),
+                   reported.time(), s._reporter);
+        if (s._feasible_trial.offer(merged, d))
+            s._feasible_global.offer(s._feasible_trial, d);
+    }
+    if (!s.final_phase && s._feasible_trial.found() && _shared->due())
+        _shared->send_orders(s._feasible_trial.solution(), s._feasible_trial.fitness(),
+                             _link.parts());
 }
 
 void Lan_Coordinator::collect_trial() {

@@ -2,8 +2,11 @@
 
 #include "pro/Island_Link.hh"
 #include "pro/Run_Control.hh"
+#include "pro/Operator_Pool.hh"
+#include "pro/SetUpParams.hh"
 #include "pro/Solver_Lan.hh"
 #include "pro/State_Report.hh"
+#include "req/Intra_Operator.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
 
@@ -11,8 +14,13 @@ namespace Varlo {
 
 Lan_Island::Lan_Island(Solver_Lan& solver, Island_Link& link) : _solver(solver), _link(link) {}
 
+Lan_Island::~Lan_Island() {}
+
 void Lan_Island::start_trial(const Population& pop) {
     Solver_Lan& s = _solver;
+    if (_order == nullptr && s.params.plan_sharing() != nullptr && s._control != nullptr)
+        _order.reset(new Solution(s.problem));
+    unfocus();
     s.begin_population(pop);
     s.send_local_state_to(s.mypid);
     // The first report carries the first feasible plans to process 0. A large
@@ -30,17 +38,38 @@ void Lan_Island::play_trial(uint32 nb_generations) {
 
 void Lan_Island::finish_trial() { _link.finish_island_trial(); }
 
-void Lan_Island::clear_trial() { _link.handover().discard_waiting(); }
+void Lan_Island::clear_trial() {
+    unfocus();
+    _link.handover().discard_waiting();
+}
+
+void Lan_Island::unfocus() {
+    Rlist<Intra_Operator>& ops = _solver.params.pool().intra_operators();
+    for (int i = 0; i < ops.size(); i++)
+        ops[i].unfocus();
+}
+
+void Lan_Island::take_part_order() {
+    if (_order == nullptr || !_link.parts().take(*_order, _part))
+        return;
+    Solver_Lan& s = _solver;
+    s.current_population.adopt(*_order);
+    Rlist<Intra_Operator>& ops = s.params.pool().intra_operators();
+    for (int i = 0; i < ops.size(); i++)
+        ops[i].focus(*_order, _part);
+}
 
 void Lan_Island::step() { _solver.generation(this); }
 
 void Lan_Island::exchange(uint32 generation) {
     Solver_Lan& s = _solver;
-    // Only process 0 sends packets to an island, and only stop orders.
+    // Only process 0 sends packets to an island, and only stop orders (part
+    // orders travel on the hand-over's communicator).
     s._netstream << set_source(0);
     if (_link.stops().take())
         s.final_phase = true;
 
+    take_part_order();
     s.current_population.interchange(generation, _link.channel());
     // A synchronous exchange may have given up on a stop order that came meanwhile.
     if (_link.stops().stopped())

@@ -2,6 +2,8 @@
 #define VARLO_PRO_LAN_ISLAND_HH
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "pro/Generation.hh"
 #include "pro/Lan_Role.hh"
@@ -9,6 +11,7 @@
 namespace Varlo {
 
 class Island_Link;
+class Solution;
 class Solver_Lan;
 
 // An island of the distributed solver: it evolves its population, watches
@@ -20,10 +23,12 @@ class Solver_Lan;
 // seconds, whatever the report interval, so that the plan on disk is never
 // more than about a second behind the island.
 // It works on its solver's population and figures and on the link; it
-// receives nothing but migrants and stop orders.
+// receives nothing but migrants, stop orders and, when islands share one
+// plan, part orders.
 class Lan_Island : public Lan_Role, private Generation_Exchange {
 public:
     Lan_Island(Solver_Lan& solver, Island_Link& link);
+    ~Lan_Island() override;
 
     void start_trial(const Population& pop) override;
     void play_trial(uint32 nb_generations) override;
@@ -46,12 +51,19 @@ private:
     // Whether the best feasible plan changed since the last report and the
     // news interval has passed.
     bool has_news() const;
+    // With plan sharing: a part order from process 0, if one came, becomes
+    // the parents, and the intra operators keep to its part.
+    void take_part_order();
+    // Every intra operator may change the whole plan again.
+    void unfocus();
 
     Solver_Lan& _solver;
     Island_Link& _link;
     Clock::time_point _last_report;
     bool _reported_found = false;
     double _reported_fitness = 0.0;
+    std::unique_ptr<Solution> _order; // the latest shared plan, with plan sharing
+    std::vector<int> _part;
 };
 
 } // namespace Varlo

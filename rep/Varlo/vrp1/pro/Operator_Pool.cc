@@ -15,6 +15,7 @@ Operator_Pool::Operator_Pool(const Problem& pbm) {
     }
 
     _inter_operators.append(new Migration(pbm.direction()));
+    _inter_operators.append(new Plan_Sharing(pbm.direction()));
 }
 
 Operator_Pool::~Operator_Pool() {

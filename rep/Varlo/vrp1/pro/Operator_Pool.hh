@@ -11,7 +11,7 @@ namespace Varlo {
 class Problem;
 
 // Owns every operator of the process. Selections sit at their numbers, the
-// one Migration at inter number 0, intra operators in configuration order.
+// one Migration at inter number 0, the Plan_Sharing at 1, intra operators in configuration order.
 // An index out of range is a fatal error naming the failed check.
 class Operator_Pool {
 private:

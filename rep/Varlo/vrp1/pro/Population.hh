@@ -81,6 +81,10 @@ public:
     // of date.
     bool admit(const Solution& migrant);
 
+    // Every parent becomes a copy of the plan (islands that share one plan);
+    // the table is the parents' again.
+    void adopt(const Solution& plan);
+
     // A trial starts with these parents: the policy forgets the trial before.
     void begin_trial();
     void evaluate_parents();

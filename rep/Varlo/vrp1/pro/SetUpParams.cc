@@ -1,5 +1,7 @@
 #include "pro/SetUpParams.hh"
 
+#include "pro/Inter_Operator.hh"
+
 #include <cstdio>
 #include <cstring>
 
@@ -333,6 +335,13 @@ unsigned int SetUpParams::inter_operator_index(const unsigned int index) const {
     return _inter_operators[index];
 }
 unsigned int SetUpParams::inter_operators_size() const { return _inter_operators.size(); }
+
+const Plan_Sharing* SetUpParams::plan_sharing() const {
+    for (unsigned int i = 0; i < inter_operators_size(); i++)
+        if (inter_operator_index(i) == 1)
+            return dynamic_cast<const Plan_Sharing*>(&_pool.inter_operator(1));
+    return nullptr;
+}
 
 void SetUpParams::check_runnable() const {
     if (!(_settings.population_size >= 1))

@@ -11,6 +11,7 @@
 namespace Varlo {
 
 class Operator_Pool;
+class Plan_Sharing;
 
 // The run parameters, read from the skeleton configuration file. Reading also
 // creates the configured intra operators in the pool and sets up every
@@ -82,6 +83,8 @@ public:
     unsigned int intra_operators_size() const;
     unsigned int inter_operator_index(const unsigned int index) const;
     unsigned int inter_operators_size() const;
+    // The configured plan sharing (inter operator 1), or null.
+    const Plan_Sharing* plan_sharing() const;
 
     // Fatal configuration error unless the population size, the offspring
     // size and refresh_global_state are at least 1: a run cannot start without.

@@ -107,6 +107,11 @@ public:
     // Takes an island's own value of a setting it has; false when it has
     // none such or refuses the value.
     virtual bool vary(Island_Setting, int) { return false; }
+    // Islands that share one plan: the search may change only the part of
+    // `plan` (its customers) until unfocus(). Operators that rebuild whole
+    // plans take no part.
+    virtual void focus(const Solution& /*plan*/, const std::vector<int>& /*part*/) {}
+    virtual void unfocus() {}
     virtual void RefreshState(const StateCenter& _sc) const = 0;
     virtual void UpdateFromState(const StateCenter& _sc) = 0;
 

@@ -12,8 +12,18 @@
 #include "Quorra/random.hh"
 #include "pro/Direction.hh"
 #include "req/Line_Rest.hh"
+#include "req/Plan_Parts.hh"
 
 namespace Varlo {
+
+namespace {
+
+// Whether a slot may take part: any, without a focus.
+bool allowed(const std::vector<int>& within, int slot) {
+    return within.empty() || std::binary_search(within.begin(), within.end(), slot);
+}
+
+} // namespace
 
 const char* const kDecompositionFigures =
     "what follows the probability is a comment or one or two positive numbers "
@@ -23,20 +33,6 @@ namespace {
 
 const double kImprovement = 1e-6;
 const int kLongestReversal = 30;
-
-// The customers of each route slot, in tour order.
-std::vector<std::vector<int>> routes_of(const Solution& sol) {
-    const int n = sol.pbm().nCustomers();
-    std::vector<std::vector<int>> routes(1);
-    for (unsigned int i = 0; i < sol.dimension(); i++) {
-        const int v = sol.pos(static_cast<int>(i));
-        if (v >= 1 && v <= n)
-            routes.back().push_back(v);
-        else
-            routes.emplace_back();
-    }
-    return routes;
-}
 
 void reverse_segment(Solution& sol) {
     const int length = static_cast<int>(sol.dimension());
@@ -79,12 +75,19 @@ void Route_Decomposition::RefreshState(const StateCenter& _sc) const { save_prob
 
 void Route_Decomposition::UpdateFromState(const StateCenter& _sc) { load_probability(_sc); }
 
-std::vector<int> Route_Decomposition::group_of(const Solution& sol, int first, int customers) {
+void Route_Decomposition::focus(const Solution& plan, const std::vector<int>& part) {
+    _focus = slots_holding(plan, part);
+}
+
+void Route_Decomposition::unfocus() { _focus.clear(); }
+
+std::vector<int> Route_Decomposition::group_of(const Solution& sol, int first, int customers,
+                                               const std::vector<int>& within) {
     const Problem& pbm = sol.pbm();
     const std::vector<std::vector<int>> routes = routes_of(sol);
     std::vector<std::pair<double, int>> around; // (angle of the centre, slot)
     for (int r = 0; r < static_cast<int>(routes.size()); r++) {
-        if (routes[r].empty())
+        if (routes[r].empty() || !allowed(within, r))
             continue;
         double x = 0.0, y = 0.0;
         for (int v : routes[r]) {
@@ -168,12 +171,13 @@ void Route_Decomposition::improve(Solution& sol) const {
     if (!pbm.has_coordinates() || pbm.nCustomers() < 2 || deadline_passed())
         return;
     int used = 0;
-    for (const std::vector<int>& route : routes_of(sol))
-        used += route.empty() ? 0 : 1;
+    const std::vector<std::vector<int>> routes = routes_of(sol);
+    for (int r = 0; r < static_cast<int>(routes.size()); r++)
+        used += routes[r].empty() || !allowed(_focus, r) ? 0 : 1;
     if (used == 0)
         return;
     const int first = rand_int(0, static_cast<float>(used - 1));
-    const std::vector<int> slots = group_of(sol, first, _customers);
+    const std::vector<int> slots = group_of(sol, first, _customers, _focus);
     const std::vector<int> points = points_of(sol, slots);
     if (points.size() < 3)
         return;

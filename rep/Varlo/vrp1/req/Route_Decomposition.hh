@@ -38,6 +38,11 @@ public:
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
 
+    // Islands that share one plan: only the routes of `plan` that serve the
+    // part's customers are improved (their slots), until unfocus().
+    void focus(const Solution& plan, const std::vector<int>& part) override;
+    void unfocus() override;
+
     int customers() const { return _customers; }
     int rounds() const { return _rounds; }
 
@@ -48,8 +53,10 @@ public:
     // The slots of the used routes that follow the `first` (0-based) in the
     // order of their centres' polar angle around the depot (ties by slot),
     // round the circle, until they hold at least `customers` customers or
-    // all are taken; in increasing slot order.
-    static std::vector<int> group_of(const Solution& sol, int first, int customers);
+    // all are taken; in increasing slot order. With `within` (increasing) not
+    // empty, only those slots count as used.
+    static std::vector<int> group_of(const Solution& sol, int first, int customers,
+                                     const std::vector<int>& within = {});
     // The depot, then the customers of those slots' routes in slot and route order.
     static std::vector<int> points_of(const Solution& sol, const std::vector<int>& slots);
     // The part's plan of points_of(sol, slots).size() - 1 customers in
@@ -64,6 +71,7 @@ public:
 private:
     int _customers;
     int _rounds;
+    std::vector<int> _focus; // slots; empty: the whole plan
     Local_Search _search;
 };
 

@@ -1,0 +1,195 @@
+#include "req/Plan_Parts.hh"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pro/Part_Rules.hh"
+#include "req/Problem.hh"
+#include "req/Route_Cost.hh"
+#include "req/Solution.hh"
+#include "req/Tour_Routes.hh"
+
+namespace Varlo {
+
+namespace {
+
+const double kTwoPi = 6.283185307179586;
+
+double centre_angle(const Problem& pbm, const std::vector<int>& route) {
+    double x = 0.0, y = 0.0;
+    for (int v : route) {
+        x += pbm.x(v) - pbm.x(0);
+        y += pbm.y(v) - pbm.y(0);
+    }
+    return std::atan2(y, x);
+}
+
+struct Route_Figures {
+    double travel = 0.0;
+    long long load = 0;
+};
+
+Route_Figures figures_of(const Problem& pbm, const std::vector<int>& route) {
+    Route_Figures f;
+    int last = 0;
+    for (int v : route) {
+        f.travel += pbm.distance(last, v);
+        f.load += pbm.demands()[v];
+        last = v;
+    }
+    f.travel += pbm.distance(last, 0);
+    return f;
+}
+
+// The slots whose routes serve a customer of the part, and whether each of
+// them serves only such customers.
+bool part_slots(const std::vector<std::vector<int>>& routes, const std::vector<char>& in_part,
+                std::vector<int>& slots) {
+    bool closed = true;
+    for (int r = 0; r < static_cast<int>(routes.size()); r++) {
+        int inside = 0;
+        for (int v : routes[r])
+            inside += in_part[v] ? 1 : 0;
+        if (inside == 0)
+            continue;
+        slots.push_back(r);
+        closed = closed && inside == static_cast<int>(routes[r].size());
+    }
+    return closed;
+}
+
+void write_routes(Solution& plan, const std::vector<std::vector<int>>& routes) {
+    const int n = plan.pbm().nCustomers();
+    int p = 0;
+    for (std::size_t r = 0; r < routes.size(); r++) {
+        for (int v : routes[r])
+            plan.pos(p++) = v;
+        if (r + 1 < routes.size())
+            plan.pos(p++) = n + 1 + static_cast<int>(r);
+    }
+}
+
+} // namespace
+
+std::vector<std::vector<int>> routes_of(const Solution& plan) {
+    const int n = plan.pbm().nCustomers();
+    std::vector<std::vector<int>> routes(1);
+    for (unsigned int i = 0; i < plan.dimension(); i++) {
+        const int v = plan.pos(static_cast<int>(i));
+        if (is_customer(v, n))
+            routes.back().push_back(v);
+        else
+            routes.emplace_back();
+    }
+    return routes;
+}
+
+std::vector<std::vector<int>> cut_plan(const Solution& plan, int parts, int least, double turn) {
+    const Problem& pbm = plan.pbm();
+    const std::vector<std::vector<int>> routes = routes_of(plan);
+    std::vector<std::pair<double, int>> around; // (angle from the turn, slot)
+    for (int r = 0; r < static_cast<int>(routes.size()); r++)
+        if (!routes[r].empty()) {
+            double a = std::fmod(centre_angle(pbm, routes[r]) - turn, kTwoPi);
+            around.emplace_back(a < 0.0 ? a + kTwoPi : a, r);
+        }
+    std::sort(around.begin(), around.end());
+    parts = std::max(1, parts);
+    const int share = std::max(least, (pbm.nCustomers() + parts - 1) / parts);
+    std::vector<std::vector<int>> cut(1);
+    for (const std::pair<double, int>& entry : around) {
+        if (static_cast<int>(cut.back().size()) >= share && static_cast<int>(cut.size()) < parts)
+            cut.emplace_back();
+        const std::vector<int>& route = routes[entry.second];
+        cut.back().insert(cut.back().end(), route.begin(), route.end());
+    }
+    // A last part far below its share joins the one before.
+    if (cut.size() > 1 && static_cast<int>(cut.back().size()) < share / 2) {
+        cut[cut.size() - 2].insert(cut[cut.size() - 2].end(), cut.back().begin(), cut.back().end());
+        cut.pop_back();
+    }
+    return cut;
+}
+
+std::vector<int> slots_holding(const Solution& plan, const std::vector<int>& customers) {
+    std::vector<char> in_part(plan.pbm().nCustomers() + 1, 0);
+    for (int v : customers)
+        if (v >= 1 && v < static_cast<int>(in_part.size()))
+            in_part[v] = 1;
+    std::vector<int> slots;
+    part_slots(routes_of(plan), in_part, slots);
+    return slots;
+}
+
+Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
+                      double& saving) {
+    saving = 0.0;
+    const Problem& pbm = plan.pbm();
+    const int n = pbm.nCustomers();
+    if (candidate.dimension() != plan.dimension() || !candidate.is_permutation())
+        return Part_Merge::not_a_plan;
+    std::vector<char> in_part(n + 1, 0);
+    for (int v : part) {
+        if (v < 1 || v > n)
+            return Part_Merge::not_a_plan;
+        in_part[v] = 1;
+    }
+    std::vector<std::vector<int>> mine = routes_of(plan);
+    const std::vector<std::vector<int>> theirs = routes_of(candidate);
+    std::vector<int> old_slots, new_slots;
+    if (!part_slots(mine, in_part, old_slots) || !part_slots(theirs, in_part, new_slots))
+        return Part_Merge::not_closed;
+
+    const Route_Cost rules(pbm);
+    double before = 0.0, after = 0.0;
+    for (int r : old_slots)
+        before += figures_of(pbm, mine[r]).travel;
+    for (int r : new_slots) {
+        const Route_Figures f = figures_of(pbm, theirs[r]);
+        if (rules.load_excess(f.load) > 0 || rules.time_excess(f.travel) > 0.0)
+            return Part_Merge::not_feasible;
+        after += f.travel;
+    }
+    if (!(after < before - kImprovement))
+        return Part_Merge::not_better;
+
+    std::vector<int> free_slots = old_slots;
+    for (int r = 0; r < static_cast<int>(mine.size()); r++)
+        if (mine[r].empty())
+            free_slots.push_back(r);
+    if (free_slots.size() < new_slots.size())
+        return Part_Merge::no_room;
+    std::sort(free_slots.begin(), free_slots.end());
+    for (int r : old_slots)
+        mine[r].clear();
+    for (std::size_t k = 0; k < new_slots.size(); k++)
+        mine[free_slots[k]] = theirs[new_slots[k]];
+    write_routes(plan, mine);
+    saving = before - after;
+    return Part_Merge::taken;
+}
+
+} // namespace Varlo
+
+namespace Varlo {
+
+namespace {
+
+// The fitness gains what the travel saves: both plans keep every limit.
+class Route_Part_Rules : public Part_Rules {
+public:
+    std::vector<std::vector<int>> cut(const Solution& plan, int parts, int least,
+                                      double turn) const override {
+        return cut_plan(plan, parts, least, turn);
+    }
+    bool merge(Solution& plan, const Solution& candidate, const std::vector<int>& part,
+               double& gain) const override {
+        return merge_part(plan, candidate, part, gain) == Part_Merge::taken;
+    }
+};
+
+} // namespace
+
+Part_Rules* make_part_rules() { return new Route_Part_Rules(); }
+
+} // namespace Varlo

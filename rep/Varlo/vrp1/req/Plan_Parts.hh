@@ -1,0 +1,49 @@
+#ifndef VARLO_REQ_PLAN_PARTS_HH
+#define VARLO_REQ_PLAN_PARTS_HH
+
+#include <vector>
+
+namespace Varlo {
+
+class Solution;
+
+// Islands that share one plan work on parts of it: whole routes that lie
+// together by the polar angle of their centres around the depot
+// (decomposition by barycentre angle, Santini, Schneider, Vidal and Vigo
+// 2023). A part is named by its customers, so that it keeps its meaning in a
+// plan whose routes another island has changed elsewhere.
+
+// The customers of each route slot, in tour order.
+std::vector<std::vector<int>> routes_of(const Solution& plan);
+
+// The customers of the plan's routes in at most `parts` parts: the used
+// routes in the order of their centres' angles from `turn` (radians) on,
+// a part closed once it holds max(least, customers / parts) customers. Every
+// customer in exactly one part, in route order.
+std::vector<std::vector<int>> cut_plan(const Solution& plan, int parts, int least, double turn);
+
+// The slots (0-based, increasing) of the plan's routes that serve any of
+// the customers.
+std::vector<int> slots_holding(const Solution& plan, const std::vector<int>& customers);
+
+// What merge_part made of a candidate.
+enum class Part_Merge {
+    taken,
+    not_better,   // its routes of the part travel no less than the plan's
+    not_closed,   // its routes (or the plan's) of the part serve other customers too
+    not_feasible, // one of its routes of the part breaks a limit
+    no_room,      // its routes of the part do not fit in the plan's free slots
+    not_a_plan,   // not a tour of the plan's instance
+};
+
+// The plan takes the candidate's routes of the part when they serve the
+// part's customers and no others, keep the capacity and the route-time
+// limit, fit in the slots the plan's routes of the part free and the empty
+// ones, and travel less. Only the routes of the part are priced; `saving`
+// is the travel saved (0 unless taken). The other routes keep their slots.
+Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
+                      double& saving);
+
+} // namespace Varlo
+
+#endif
