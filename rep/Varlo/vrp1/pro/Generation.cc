@@ -11,7 +11,8 @@ void Solver::generation(Generation_Exchange* exchange) {
     current_iteration(current_iteration() + 1);
 
     // ---- evolve: mating pool, intra operators, evaluation, next parents
-    current_population.evolution();
+    if (exchange == nullptr || !exchange->evolve())
+        current_population.evolution();
 
     // ---- a distributed run: stop orders and migrants
     if (exchange != nullptr)

@@ -19,6 +19,9 @@ public:
     virtual void report() = 0;
     // At every other generation: a report of news, if the exchange has any.
     virtual void between_reports() {}
+    // In place of the population's evolution: true when the exchange evolved
+    // something of its own this generation (an island's search of its part).
+    virtual bool evolve() { return false; }
 };
 
 } // namespace Varlo

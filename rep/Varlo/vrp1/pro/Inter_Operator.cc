@@ -111,7 +111,8 @@ Migration::Migration(Direction dir) : Inter_Operator(0, dir) {}
 Migration::~Migration() {}
 
 Plan_Sharing::Plan_Sharing(Direction dir)
-    : Inter_Operator(1, dir), _period(kDefaultPeriod), _least(kDefaultLeast) {}
+    : Inter_Operator(1, dir), _period(kDefaultPeriod), _least(kDefaultLeast),
+      _search(own_operators) {}
 
 Plan_Sharing::~Plan_Sharing() {}
 
@@ -121,7 +122,7 @@ void Plan_Sharing::setup(char* line) {
     const char* const operation = "virtual void Varlo::Plan_Sharing::setup(char*)";
     const char* const figures =
         "after the number come a period in seconds (above 0) and, optionally, the least "
-        "customers of a part (above 0), then nothing or a comment";
+        "customers of a part (above 0) and the search (0 or 1), then nothing or a comment";
     const char* cursor = line;
     int op = 0;
     if (!scan_int(cursor, op, "Varlo.pro", operation, "op"))
@@ -135,14 +136,17 @@ void Plan_Sharing::setup(char* line) {
     const char* before = cursor;
     if (scan_int(cursor, least, "Varlo.pro", operation, "least") && least <= 0)
         fatal_condition("Varlo.pro", operation, figures);
-    if (cursor == before)
-        least = kDefaultLeast;
+    int search = own_operators;
+    if (cursor != before && scan_int(cursor, search, "Varlo.pro", operation, "search") &&
+        search != own_operators && search != part_population)
+        fatal_condition("Varlo.pro", operation, figures);
     while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n')
         cursor++;
     if (*cursor != '\0' && !(cursor[0] == '/' && cursor[1] == '/'))
         fatal_condition("Varlo.pro", operation, figures);
     _period = period;
     _least = least;
+    _search = static_cast<Search>(search);
 }
 
 namespace {
@@ -168,7 +172,10 @@ std::ostream& operator<<(std::ostream& os, const Inter_Operator& inter) {
     if (const Plan_Sharing* sharing = dynamic_cast<const Plan_Sharing*>(&inter))
         return os << "Plan sharing." << std::endl
                   << "\t" << " Period: " << sharing->period() << " s" << std::endl
-                  << "\t" << " Least customers of a part: " << sharing->least();
+                  << "\t" << " Least customers of a part: " << sharing->least() << std::endl
+                  << "\t" << " Search: "
+                  << (sharing->search() == Plan_Sharing::part_population ? "the part's own population"
+                                                                        : "the island's operators");
     if (inter.number_operator() != 0)
         return os;
     return print_settings(os, inter);

@@ -70,14 +70,18 @@ public:
 // (one per island, each of at least `least` customers, so a small plan has
 // fewer parts and islands share them round the ring), each island takes the
 // plan and searches only its part, and process 0 puts an island's better
-// routes for its part back into the plan, pricing only them. Needs the
-// feasible reports of a run under a driver's control (vrp-solve) and a
-// search that keeps to its part (the route decomposition); it sends nothing
-// round the ring. Line: "1 <period in seconds> <least customers>".
+// routes for its part back into the plan, pricing only them. An island
+// searches its part with its own intra operators kept to the part (search
+// 0: the route decomposition keeps to it) or with a genetic search of the
+// part as an instance of its own (search 1, pro/Part_Search.hh). Needs the
+// feasible reports of a run under a driver's control (vrp-solve); it sends
+// nothing round the ring.
+// Line: "1 <period in seconds> [least customers [search]]".
 class Plan_Sharing : public Inter_Operator {
 public:
     static constexpr double kDefaultPeriod = 2.0;
     static const int kDefaultLeast = 300;
+    enum Search { own_operators = 0, part_population = 1 };
 
     explicit Plan_Sharing(Direction dir);
     ~Plan_Sharing() override;
@@ -90,10 +94,12 @@ public:
 
     double period() const { return _period; }
     int least() const { return _least; }
+    Search search() const { return _search; }
 
 private:
     double _period;
     int _least;
+    Search _search;
 };
 
 std::ostream& operator<<(std::ostream& os, const Inter_Operator& inter);

@@ -2,7 +2,10 @@
 
 #include "pro/Island_Link.hh"
 #include "pro/Run_Control.hh"
+#include "pro/Inter_Operator.hh"
 #include "pro/Operator_Pool.hh"
+#include "pro/Part_Rules.hh"
+#include "pro/Part_Search.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Lan.hh"
 #include "pro/State_Report.hh"
@@ -18,8 +21,14 @@ Lan_Island::~Lan_Island() {}
 
 void Lan_Island::start_trial(const Population& pop) {
     Solver_Lan& s = _solver;
-    if (_order == nullptr && s.params.plan_sharing() != nullptr && s._control != nullptr)
+    const Plan_Sharing* sharing = s.params.plan_sharing();
+    if (_order == nullptr && sharing != nullptr && s._control != nullptr) {
         _order.reset(new Solution(s.problem));
+        if (sharing->search() == Plan_Sharing::part_population) {
+            _rules.reset(make_part_rules());
+            _part_search.reset(new Part_Search(*_rules));
+        }
+    }
     unfocus();
     s.begin_population(pop);
     s.send_local_state_to(s.mypid);
@@ -43,7 +52,17 @@ void Lan_Island::clear_trial() {
     _link.handover().discard_waiting();
 }
 
+bool Lan_Island::evolve() {
+    if (_part_search == nullptr || !_part_search->active())
+        return false;
+    if (_part_search->step())
+        _solver.current_population.adopt(_part_search->plan());
+    return true;
+}
+
 void Lan_Island::unfocus() {
+    if (_part_search != nullptr)
+        _part_search->end();
     Rlist<Intra_Operator>& ops = _solver.params.pool().intra_operators();
     for (int i = 0; i < ops.size(); i++)
         ops[i].unfocus();
@@ -57,6 +76,10 @@ void Lan_Island::take_part_order() {
     if (s._control != nullptr && unreported())
         report();
     s.current_population.adopt(*_order);
+    if (_part_search != nullptr) {
+        _part_search->begin(*_order, _part);
+        return;
+    }
     Rlist<Intra_Operator>& ops = s.params.pool().intra_operators();
     for (int i = 0; i < ops.size(); i++)
         ops[i].focus(*_order, _part);

@@ -11,6 +11,8 @@
 namespace Varlo {
 
 class Island_Link;
+class Part_Rules;
+class Part_Search;
 class Solution;
 class Solver_Lan;
 
@@ -48,6 +50,7 @@ private:
     void exchange(uint32 generation) override;
     void report() override;
     void between_reports() override;
+    bool evolve() override;
     // Whether the best feasible plan changed since the last report and the
     // news interval has passed.
     bool has_news() const;
@@ -66,6 +69,8 @@ private:
     double _reported_fitness = 0.0;
     std::unique_ptr<Solution> _order; // the latest shared plan, with plan sharing
     std::vector<int> _part;
+    std::unique_ptr<Part_Rules> _rules;        // with a part's own population
+    std::unique_ptr<Part_Search> _part_search; // the same
 };
 
 } // namespace Varlo

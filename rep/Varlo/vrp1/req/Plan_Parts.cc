@@ -69,6 +69,33 @@ void write_routes(Solution& plan, const std::vector<std::vector<int>>& routes) {
     }
 }
 
+// The routes of the old slots out, the new ones into the slots freed and
+// the empty ones (lowest first); false, the plan unchanged, without room.
+bool replace_routes(Solution& plan, std::vector<std::vector<int>>& mine,
+                    const std::vector<int>& old_slots, const std::vector<std::vector<int>>& routes) {
+    std::vector<int> free_slots = old_slots;
+    for (int r = 0; r < static_cast<int>(mine.size()); r++)
+        if (mine[r].empty())
+            free_slots.push_back(r);
+    if (free_slots.size() < routes.size())
+        return false;
+    std::sort(free_slots.begin(), free_slots.end());
+    for (int r : old_slots)
+        mine[r].clear();
+    for (std::size_t k = 0; k < routes.size(); k++)
+        mine[free_slots[k]] = routes[k];
+    write_routes(plan, mine);
+    return true;
+}
+
+std::vector<char> mask_of(int n, const std::vector<int>& customers) {
+    std::vector<char> in_part(static_cast<std::size_t>(n) + 1, 0);
+    for (int v : customers)
+        if (v >= 1 && v <= n)
+            in_part[v] = 1;
+    return in_part;
+}
+
 } // namespace
 
 std::vector<std::vector<int>> routes_of(const Solution& plan) {
@@ -112,13 +139,46 @@ std::vector<std::vector<int>> cut_plan(const Solution& plan, int parts, int leas
 }
 
 std::vector<int> slots_holding(const Solution& plan, const std::vector<int>& customers) {
-    std::vector<char> in_part(plan.pbm().nCustomers() + 1, 0);
-    for (int v : customers)
-        if (v >= 1 && v < static_cast<int>(in_part.size()))
-            in_part[v] = 1;
     std::vector<int> slots;
-    part_slots(routes_of(plan), in_part, slots);
+    part_slots(routes_of(plan), mask_of(plan.pbm().nCustomers(), customers), slots);
     return slots;
+}
+
+void part_routes(const Solution& plan, const std::vector<int>& points, Solution& sub_plan) {
+    const int n = plan.pbm().nCustomers();
+    const int m = sub_plan.pbm().nCustomers();
+    std::vector<int> number(static_cast<std::size_t>(n) + 1, 0);
+    for (std::size_t i = 1; i < points.size(); i++)
+        number[points[i]] = static_cast<int>(i);
+    const std::vector<std::vector<int>> routes = routes_of(plan);
+    std::vector<int> slots;
+    part_slots(routes, mask_of(n, std::vector<int>(points.begin() + 1, points.end())), slots);
+    int p = 0, separator = m + 1;
+    for (std::size_t k = 0; k < slots.size(); k++) {
+        if (k > 0)
+            sub_plan.pos(p++) = separator++;
+        for (int v : routes[slots[k]])
+            sub_plan.pos(p++) = number[v];
+    }
+    while (p < static_cast<int>(sub_plan.dimension()))
+        sub_plan.pos(p++) = separator++;
+}
+
+bool put_part(Solution& plan, const std::vector<int>& points, const Solution& sub_plan) {
+    const int n = plan.pbm().nCustomers();
+    std::vector<std::vector<int>> mine = routes_of(plan);
+    std::vector<int> old_slots;
+    if (!part_slots(mine, mask_of(n, std::vector<int>(points.begin() + 1, points.end())),
+                    old_slots))
+        return false;
+    std::vector<std::vector<int>> routes;
+    for (const std::vector<int>& route : routes_of(sub_plan))
+        if (!route.empty()) {
+            routes.emplace_back();
+            for (int v : route)
+                routes.back().push_back(points[v]);
+        }
+    return replace_routes(plan, mine, old_slots, routes);
 }
 
 Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
@@ -128,12 +188,10 @@ Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vect
     const int n = pbm.nCustomers();
     if (candidate.dimension() != plan.dimension() || !candidate.is_permutation())
         return Part_Merge::not_a_plan;
-    std::vector<char> in_part(n + 1, 0);
-    for (int v : part) {
+    for (int v : part)
         if (v < 1 || v > n)
             return Part_Merge::not_a_plan;
-        in_part[v] = 1;
-    }
+    const std::vector<char> in_part = mask_of(n, part);
     std::vector<std::vector<int>> mine = routes_of(plan);
     const std::vector<std::vector<int>> theirs = routes_of(candidate);
     std::vector<int> old_slots, new_slots;
@@ -153,18 +211,11 @@ Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vect
     if (!(after < before - kImprovement))
         return Part_Merge::not_better;
 
-    std::vector<int> free_slots = old_slots;
-    for (int r = 0; r < static_cast<int>(mine.size()); r++)
-        if (mine[r].empty())
-            free_slots.push_back(r);
-    if (free_slots.size() < new_slots.size())
+    std::vector<std::vector<int>> routes;
+    for (int r : new_slots)
+        routes.push_back(theirs[r]);
+    if (!replace_routes(plan, mine, old_slots, routes))
         return Part_Merge::no_room;
-    std::sort(free_slots.begin(), free_slots.end());
-    for (int r : old_slots)
-        mine[r].clear();
-    for (std::size_t k = 0; k < new_slots.size(); k++)
-        mine[free_slots[k]] = theirs[new_slots[k]];
-    write_routes(plan, mine);
     saving = before - after;
     return Part_Merge::taken;
 }
@@ -172,6 +223,28 @@ Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vect
 } // namespace Varlo
 
 namespace Varlo {
+
+// The genetic search of the islands' own configuration for plans of a few
+// hundred customers (run/islands.cfg): a part is such a plan.
+const char* const kPartConfiguration = "General\n"
+                                       "1\n"
+                                       "100000\n"
+                                       "50\n"
+                                       "40\n"
+                                       "1\n"
+                                       "0\n"
+                                       "Selections\n"
+                                       "7 2\n"
+                                       "8 500\n"
+                                       "Intra-Operators\n"
+                                       "3 1.0\n"
+                                       "6 1.0\n"
+                                       "7 1.0 20 1\n"
+                                       "9 0.5 0.2\n"
+                                       "LAN-configuration\n"
+                                       "10\n"
+                                       "0\n"
+                                       "1\n";
 
 namespace {
 
@@ -186,6 +259,29 @@ public:
                double& gain) const override {
         return merge_part(plan, candidate, part, gain) == Part_Merge::taken;
     }
+    bool part_instance(const Solution& plan, const std::vector<int>& part, int spare,
+                       Problem& sub, std::vector<int>& points) const override {
+        const int n = plan.pbm().nCustomers();
+        const std::vector<std::vector<int>> routes = routes_of(plan);
+        std::vector<int> slots;
+        if (part.empty() || !part_slots(routes, mask_of(n, part), slots))
+            return false;
+        points.assign(1, 0);
+        for (int r : slots)
+            points.insert(points.end(), routes[r].begin(), routes[r].end());
+        sub.build_part(plan.pbm(), points);
+        sub.route_slots(static_cast<int>(slots.size()) + spare);
+        return true;
+    }
+    void part_routes(const Solution& plan, const std::vector<int>& points,
+                     Solution& sub_plan) const override {
+        Varlo::part_routes(plan, points, sub_plan);
+    }
+    bool put_part(Solution& plan, const std::vector<int>& points,
+                  const Solution& sub_plan) const override {
+        return Varlo::put_part(plan, points, sub_plan);
+    }
+    const char* part_configuration() const override { return kPartConfiguration; }
 };
 
 } // namespace

@@ -44,6 +44,20 @@ enum class Part_Merge {
 Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
                       double& saving);
 
+// The part's routes as a plan of `sub`, the problem that Problem::build_part
+// makes of `points` (the depot, then the part's customers): customer
+// points[i] is i there. Its route slots must hold the part's routes.
+void part_routes(const Solution& plan, const std::vector<int>& points, Solution& sub_plan);
+
+// The plan's routes that serve points[1..] replaced by the sub-plan's (in
+// the points' numbering), into the slots they free and the empty ones; the
+// other routes keep their slots. False, the plan unchanged, when the
+// sub-plan's routes do not fit or the plan's routes serve others too.
+bool put_part(Solution& plan, const std::vector<int>& points, const Solution& sub_plan);
+
+// The settings of a part's own genetic search (islands that share one plan).
+extern const char* const kPartConfiguration;
+
 } // namespace Varlo
 
 #endif
