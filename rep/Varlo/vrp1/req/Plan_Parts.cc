@@ -103,8 +103,8 @@ std::vector<std::vector<int>> cut_plan(const Solution& plan, int parts, int leas
         const std::vector<int>& route = routes[entry.second];
         cut.back().insert(cut.back().end(), route.begin(), route.end());
     }
-    // A last part far below its share joins the one before.
-    if (cut.size() > 1 && static_cast<int>(cut.back().size()) < share / 2) {
+    // A last part below half its share joins the one before.
+    if (cut.size() > 1 && 2 * static_cast<int>(cut.back().size()) < share) {
         cut[cut.size() - 2].insert(cut[cut.size() - 2].end(), cut.back().begin(), cut.back().end());
         cut.pop_back();
     }
