@@ -45,11 +45,13 @@ std::vector<int> tour_of(const Solution& sol) {
 // Two customers on each ray east (1, 2), north (3, 4), west (5, 6) and south
 // (7, 8), at 10 and 20 from the depot, demand 1: a route out and back along
 // one ray travels 40, and east then north 1 2 4 3 travels 40 + 20 sqrt 2.
-Problem star(int capacity, double max_route_time, int slots) {
+// With a service time each leg costs that much more, and so does an empty
+// route (the depot to itself).
+Problem star(int capacity, double max_route_time, int slots, int service = 0) {
     const std::vector<double> x{0, 10, 20, 0, 0, -10, -20, 0, 0};
     const std::vector<double> y{0, 0, 0, 10, 20, 0, 0, -10, -20};
     Problem pbm;
-    pbm.build(x, y, std::vector<int>(9, 1), capacity, max_route_time, 0, 0.0,
+    pbm.build(x, y, std::vector<int>(9, 1), capacity, max_route_time, service, 0.0,
               Problem::Rounding::none);
     pbm.route_slots(slots);
     return pbm;
@@ -79,6 +81,7 @@ struct MergeCase {
     Routes merged;    // when taken
     double plan_cost; // the plan's cost before
     double saving;    // when taken
+    int service = 0;
 };
 
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
@@ -88,8 +91,8 @@ class MergePart : public testing::TestWithParam<MergeCase> {};
 TEST_P(MergePart, TakesOnlyBetterClosedFeasibleRoutesThatFit) {
     const MergeCase& c = GetParam();
     const double limit = c.max_route_time >= 0 ? c.max_route_time : east_north_travel();
-    const Problem pbm = star(c.capacity, limit, 5);
-    const Problem other = star(c.capacity, limit, c.candidate_slots);
+    const Problem pbm = star(c.capacity, limit, 5, c.service);
+    const Problem other = star(c.capacity, limit, c.candidate_slots, c.service);
     Solution plan(pbm), candidate(other);
     write_tour(plan, c.plan);
     write_tour(candidate, c.candidate);
@@ -144,6 +147,24 @@ const MergeCase merges[] = {
      {{}, {}, {1, 2, 4, 3, 6, 5, 8, 7}, {}, {}},
      {1, 2, 3, 4, 5, 6, 7, 8}, Part_Merge::taken,
      {{1, 2, 4, 3, 6, 5, 8, 7}, {}, {}, {}, {}}, 160, 160 - kRound},
+    // With a service time of 5 the plan costs 5 more per leg and per empty
+    // slot; the fitness gains what the travel saves less the freed slot's 5.
+    {"FewerRoutesWithServiceTime", 4, 1e9, 5,
+     {{5, 6}, {1, 2}, {3, 4}, {7, 8}, {}},
+     {{}, {7, 8, 5, 6}, {1, 2, 4, 3}, {}, {}},
+     kEastAndNorth, Part_Merge::taken,
+     {{5, 6}, {1, 2, 4, 3}, {}, {7, 8}, {}}, 160 + 12 * 5 + 5, 80 - kEastNorth, 5},
+    {"MoreRoutesWithServiceTime", 4, 1e9, 5,
+     {{5, 6}, {1, 3, 2, 4}, {7, 8}, {}, {}},
+     {{7, 8}, {5, 6}, {}, {3, 4}, {1, 2}},
+     kEastAndNorth, Part_Merge::taken,
+     {{5, 6}, {3, 4}, {7, 8}, {1, 2}, {}}, 80 + kZigzag + 11 * 5 + 2 * 5, kZigzag - 80, 5},
+    // One route for two that travels less only by the leg it saves (service
+    // 20): the freed slot costs 20 again, and the plan would lose.
+    {"FewerRoutesDearerOnceTheFreedSlotIsPriced", 4, 1e9, 5,
+     {{5, 6}, {1, 2}, {3, 4}, {7, 8}, {}},
+     {{5, 6}, {1, 3, 2, 4}, {7, 8}, {}, {}},
+     kEastAndNorth, Part_Merge::not_better, {}, 160 + 12 * 20 + 20, 0, 20},
     {"EqualTravel", 4, 1e9, 5,
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
      {{4, 3}, {}, {2, 1}, {5, 6}, {7, 8}},

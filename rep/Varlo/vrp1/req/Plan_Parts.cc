@@ -150,6 +150,10 @@ Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vect
             return Part_Merge::not_feasible;
         after += f.travel;
     }
+    // The fitness charges an empty slot the matrix's diagonal (a service
+    // time): a slot the candidate frees costs that, one it fills no longer.
+    after += (static_cast<double>(old_slots.size()) - static_cast<double>(new_slots.size())) *
+             pbm.distance(0, 0);
     if (!(after < before - kImprovement))
         return Part_Merge::not_better;
 
