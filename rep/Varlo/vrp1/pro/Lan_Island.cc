@@ -53,6 +53,9 @@ void Lan_Island::take_part_order() {
     if (_order == nullptr || !_link.parts().take(*_order, _part))
         return;
     Solver_Lan& s = _solver;
+    // What the island found since its last report would be lost with its parents.
+    if (s._control != nullptr && unreported())
+        report();
     s.current_population.adopt(*_order);
     Rlist<Intra_Operator>& ops = s.params.pool().intra_operators();
     for (int i = 0; i < ops.size(); i++)
@@ -89,11 +92,14 @@ void Lan_Island::between_reports() {
 
 bool Lan_Island::has_news() const {
     const Solver_Lan& s = _solver;
-    if (s._control == nullptr || !s._feasible_trial.found())
-        return false;
-    if (_reported_found && s._feasible_trial.fitness() == _reported_fitness)
+    if (s._control == nullptr || !unreported())
         return false;
     return std::chrono::duration<double>(Clock::now() - _last_report).count() >= kNewsInterval;
+}
+
+bool Lan_Island::unreported() const {
+    const Feasible_Best& best = _solver._feasible_trial;
+    return best.found() && !(_reported_found && best.fitness() == _reported_fitness);
 }
 
 void Lan_Island::send_report(int pid) {

@@ -51,6 +51,8 @@ private:
     // Whether the best feasible plan changed since the last report and the
     // news interval has passed.
     bool has_news() const;
+    // Whether the best feasible plan changed since the last report.
+    bool unreported() const;
     // With plan sharing: a part order from process 0, if one came, becomes
     // the parents, and the intra operators keep to its part.
     void take_part_order();

@@ -25,6 +25,7 @@ Shared_Plan::~Shared_Plan() {}
 
 void Shared_Plan::begin_trial() {
     _parts.clear();
+    _previous.clear();
     _orders_sent = 0;
 }
 
@@ -38,6 +39,7 @@ void Shared_Plan::send_orders(const Solution& best, double fitness, Part_Orders&
     _plan = best;
     _fitness = fitness;
     const int islands = _nb_proc - 1;
+    _previous.swap(_parts);
     _parts = _rules->cut(_plan, islands, _least, kTurn * _orders_sent);
     for (int island = 1; island <= islands; island++)
         orders.send(island, _plan, part_of(island));
@@ -45,21 +47,30 @@ void Shared_Plan::send_orders(const Solution& best, double fitness, Part_Orders&
     _last_orders = Clock::now();
 }
 
-const std::vector<int>& Shared_Plan::part_of(int island) const {
-    if (_parts.empty() || island < 1)
+namespace {
+
+const std::vector<int>& part_in(const std::vector<std::vector<int>>& parts, int island) {
+    if (parts.empty() || island < 1)
         return kNoPart;
-    return _parts[static_cast<std::size_t>(island - 1) % _parts.size()];
+    return parts[static_cast<std::size_t>(island - 1) % parts.size()];
 }
 
+} // namespace
+
+const std::vector<int>& Shared_Plan::part_of(int island) const { return part_in(_parts, island); }
+
 bool Shared_Plan::take(int island, const Solution& reported) {
-    const std::vector<int>& part = part_of(island);
-    if (part.empty())
-        return false;
-    double gain = 0.0;
-    if (!_rules->merge(_plan, reported, part, gain))
-        return false;
-    _fitness += gain;
-    return true;
+    // A report can answer the orders before these: the island had not taken
+    // the new ones yet. Its old part's routes are still its own alone in the
+    // plan unless another merge has touched them, which merge() finds.
+    for (const std::vector<int>* part : {&part_of(island), &part_in(_previous, island)}) {
+        double gain = 0.0;
+        if (!part->empty() && _rules->merge(_plan, reported, *part, gain)) {
+            _fitness += gain;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Varlo

@@ -32,7 +32,8 @@ public:
     // turn on; each island gets its order.
     void send_orders(const Solution& best, double fitness, Part_Orders& orders);
     // What island `island` reported as its best feasible plan: its routes of
-    // the island's part go into the shared plan if better. True when they did.
+    // the island's part (or of its part in the orders before, which it may
+    // not have taken yet) go into the shared plan if better. True when they did.
     bool take(int island, const Solution& reported);
 
     bool active() const { return _orders_sent > 0; }
@@ -49,6 +50,7 @@ private:
     Solution _plan;
     double _fitness;
     std::vector<std::vector<int>> _parts;
+    std::vector<std::vector<int>> _previous; // the orders before
     int _nb_proc;
     double _period;
     int _least;
