@@ -128,6 +128,15 @@ TEST(SharedPlan, IslandsBetterPartsGoIntoThePlanAndItsFitnessStaysTheTrueOne) {
         second.push_back(shared.part_of(island));
     EXPECT_NE(second, cut_plan(shared.plan(), 3, 40, 0.0)) << "the cut did not turn";
 
+    // A report that answers the orders before (the island had not taken the
+    // new ones yet) still merges its old part.
+    const std::vector<int> old_part = cut[0];
+    ASSERT_NE(shared.part_of(1), old_part);
+    const Solution late = improved_part(shared.plan(), old_part);
+    ASSERT_GT(late.fitness(), shared.plan().fitness());
+    EXPECT_TRUE(shared.take(1, late));
+    EXPECT_NEAR(shared.fitness(), shared.plan().fitness(), 1e-6);
+
     // A new trial forgets the parts.
     shared.begin_trial();
     EXPECT_TRUE(shared.due());
