@@ -297,8 +297,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NaNProbability", std::string(runnable_general) + "Intra-Operators\n0 nan\n",
                      tiny_instance, 1, fatal_check("probability[0]>=0")},
         BadInputCase{"UnknownInterOperator",
-                     std::string(runnable_general) + "Inter-Operators\n1 5 1 1 2 5 1\n",
+                     std::string(runnable_general) + "Inter-Operators\n2 5 1 1 2 5 1\n",
                      tiny_instance, 1, fatal_check("index < _inter_operators.size()")},
+        // A migration's figures on plan sharing's number.
+        BadInputCase{"PlanSharingWithMigrationFigures",
+                     std::string(runnable_general) + "Inter-Operators\n1 5 1 1 2 5 1\n",
+                     tiny_instance, 1,
+                     fatal_check("after the number come a period in seconds (above 0) and, "
+                                 "optionally, the least customers of a part (above 0), then "
+                                 "nothing or a comment")},
         BadInputCase{"ZeroMigrationRate",
                      std::string(runnable_general) + "Inter-Operators\n0 0 1 1 2 5 1\n",
                      tiny_instance, 1, fatal_check("new_migration_rate>0")},

@@ -389,7 +389,7 @@ TEST_F(ConfigDeathTest, RejectedValuesAreFatal) {
         {"Selections\n1 -2\n", "parameter>=0"},
         {"Selections\n1 2\n4 -1\n", "parameter>=0"},
         {"LAN-configuration\n5\n1\n0\n", "op>0"},
-        {"Inter-Operators\n1 5 1\n", "index < _inter_operators.size()"},
+        {"Inter-Operators\n2 5 1\n", "index < _inter_operators.size()"},
         {"Intra-Operators\n" + past + " 0.5\n", "op<=" + last + " (op=" + past + ")"},
         {"Intra-Operators\n0 0.5\n42 0.5\n", "op<=" + last + " (op=42)"},
         {"General\n1\n" + std::string(200, '7') + "\n2\n", "line length<200"},
@@ -529,4 +529,59 @@ TEST_F(ConfigDeathTest, IslandSettingsRefusedAreFatal) {
             },
             ::testing::ExitedWithCode(1), pro_test::fatal_check(c.condition));
     }
+}
+
+// Inter operator 1, islands that share one plan: a period in seconds above 0
+// and optionally the least customers of a part above 0, then nothing or a
+// comment; only a configured line makes the run share a plan.
+TEST_F(ConfigTest, PlanSharingLineGivesItsPeriodAndLeast) {
+    EXPECT_EQ(setup.plan_sharing(), nullptr);
+    read(kExample);
+    EXPECT_EQ(setup.plan_sharing(), nullptr) << "migration alone shares no plan";
+
+    struct Case {
+        const char* line;
+        double period;
+        int least;
+    };
+    const Case cases[] = {
+        {"1 2", 2.0, Plan_Sharing::kDefaultLeast},
+        {"1 0.3 120", 0.3, 120},
+        {"1 0.25\t1", 0.25, 1},
+        {"1 5e-1 40 // half a second", 0.5, 40},
+        {"1 1.5 // no least", 1.5, Plan_Sharing::kDefaultLeast},
+        {"1 3 200\r", 3.0, 200},
+        {"1 3 200   ", 3.0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Operator_Pool fresh(pro_test::tiny_problem());
+        SetUpParams params(fresh);
+        std::istringstream in(std::string("Inter-Operators\n0 25 1 1 2 5 1\n") + c.line + "\n");
+        in >> params;
+        const Plan_Sharing* sharing = params.plan_sharing();
+        ASSERT_NE(sharing, nullptr);
+        EXPECT_DOUBLE_EQ(sharing->period(), c.period);
+        EXPECT_EQ(sharing->least(), c.least);
+        EXPECT_EQ(sharing, &fresh.inter_operator(1));
+    }
+}
+
+TEST_F(ConfigDeathTest, PlanSharingLineRefusedIsFatal) {
+    const std::string figures = "after the number come a period in seconds (above 0) and, "
+                                "optionally, the least customers of a part (above 0), then "
+                                "nothing or a comment";
+    const char* const refused[] = {
+        "1",          "1 // nothing",  "1 0",          "1 0.0 300", "1 -2",      "1 -0.5 300",
+        "1 2 0",      "1 2 -300",      "1 2 300 7",    "1 2 300x",  "1 2x",      "1 2 many",
+        "1 2 1.5",    "1 nan",         "1 inf",        "1 1e7",     "1 2 / one",
+    };
+    for (const char* line : refused) {
+        SCOPED_TRACE(line);
+        EXPECT_EXIT(read(std::string("Inter-Operators\n") + line + "\n"),
+                    ::testing::ExitedWithCode(1), pro_test::fatal_check(figures));
+    }
+    // A least beyond 32 bits is refused by name.
+    EXPECT_EXIT(read("Inter-Operators\n1 2 3000000000\n"), ::testing::ExitedWithCode(1),
+                pro_test::fatal_check("least<=2147483647 (least=3000000000)"));
 }

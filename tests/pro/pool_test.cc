@@ -23,10 +23,10 @@ public:
 
 } // namespace
 
-TEST(OperatorPool, NewPoolHoldsSelectorsAndMigration) {
+TEST(OperatorPool, NewPoolHoldsSelectorsMigrationAndPlanSharing) {
     Operator_Pool pool(pro_test::tiny_problem());
     EXPECT_EQ(pool.selectors().size(), 9);
-    EXPECT_EQ(pool.inter_operators().size(), 1);
+    EXPECT_EQ(pool.inter_operators().size(), 2);
     EXPECT_EQ(pool.intra_operators().size(), 0);
     for (unsigned int i = 0; i < 9; i++)
         EXPECT_EQ(pool.selector(i).number_selection(), i);
@@ -37,6 +37,8 @@ TEST(OperatorPool, NewPoolHoldsSelectorsAndMigration) {
     EXPECT_NE(dynamic_cast<Selection_Best_Distinct*>(&pool.selector(6)), nullptr);
     EXPECT_NE(dynamic_cast<Migration*>(&pool.inter_operator(0)), nullptr);
     EXPECT_EQ(pool.inter_operator(0).number_operator(), 0u);
+    EXPECT_NE(dynamic_cast<Plan_Sharing*>(&pool.inter_operator(1)), nullptr);
+    EXPECT_EQ(pool.inter_operator(1).number_operator(), 1u);
 }
 
 TEST(OperatorPool, ConstPoolReachesModifiableOperators) {
@@ -65,7 +67,7 @@ TEST(OperatorPoolDeathTest, IndexOutOfRangeIsFatal) {
                 pro_test::literal("vrp: Varlo.pro: Varlo::Selection& "
                                   "Varlo::Operator_Pool::selector(unsigned int) const: "
                                   "check \"index < _selectors.size()\" failed"));
-    EXPECT_EXIT(pool.inter_operator(1), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(pool.inter_operator(2), ::testing::ExitedWithCode(1),
                 pro_test::fatal_check("index < _inter_operators.size()"));
     EXPECT_EXIT(pool.intra_operator(0), ::testing::ExitedWithCode(1),
                 pro_test::fatal_check("index < _intra_operators.size()"));

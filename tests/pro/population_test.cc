@@ -159,6 +159,27 @@ TEST_F(PopulationTest, EqualFitnessKeepsTheLowestPosition) {
     EXPECT_EQ(pop.standard_deviation(), 0.0);
 }
 
+// Islands that share one plan: every parent becomes the plan, and the table
+// is theirs again, whatever the table held before (here the offspring's).
+TEST_F(PopulationTest, AdoptedPlanIsEveryParent) {
+    Engine e(Config{});
+    Population pop(pro_test::tiny_problem(), e.setup);
+    pop.initialize();
+    pop.evolution();
+    Solution plan(pro_test::tiny_problem());
+    plan.initialize();
+    pop.adopt(plan);
+    for (int i = 0; i < pop.parents().size(); i++)
+        EXPECT_EQ(std::vector<int>(pop.parents()[i]->routes().get_first(),
+                                   pop.parents()[i]->routes().get_first() + plan.dimension()),
+                  std::vector<int>(plan.routes().get_first(),
+                                   plan.routes().get_first() + plan.dimension()))
+            << "parent " << i;
+    expect_parents_table(pop);
+    EXPECT_EQ(pop.best_cost(), plan.fitness());
+    EXPECT_NEAR(pop.standard_deviation(), 0.0, 1e-6);
+}
+
 TEST_F(PopulationTest, SingleParentHasNoDeviation) {
     Config c;
     c.p = 1;

@@ -4,6 +4,7 @@
 // like the other operators'.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "random_instance.hh"
 #include "req/Local_Search.hh"
+#include "req/Plan_Parts.hh"
 #include "req/Route_Decomposition.hh"
 #include "req/Route_Split.hh"
 #include "req/Ruin_Recreate.hh"
@@ -246,4 +248,82 @@ TEST(RuinRecreate, ImprovesAFeasiblePlanAndKeepsItFeasible) {
     Varlo::Ruin_Recreate bad;
     std::vector<char> line{'1', '0', ' ', '1', ' ', 'x', '\0'};
     EXPECT_EXIT(bad.setup(line.data()), testing::ExitedWithCode(1), "one or two positive numbers");
+}
+
+namespace {
+
+std::vector<int> tour_of(const Solution& sol) {
+    return std::vector<int>(sol.routes().get_first(), sol.routes().get_first() + sol.dimension());
+}
+
+void setup_line(Route_Decomposition& op, const char* text) {
+    std::string s(text);
+    std::vector<char> line(s.begin(), s.end());
+    line.push_back('\0');
+    op.setup(line.data());
+}
+
+} // namespace
+
+// Islands that share one plan: while focused on a part, the search changes
+// the routes of the part's slots and no others, and never lowers the
+// fitness; once unfocused it takes groups anywhere again, drawing as an
+// operator that was never focused.
+TEST(RouteDecompositionFocus, ChangesOnlyThePartsRoutesUntilUnfocused) {
+    for (unsigned seed : {11u, 12u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Problem pbm = random_problem(360, seed, seed == 12 ? 300.0 : 1e30);
+        Solution sol(pbm);
+        random_plan(sol, seed);
+        const std::vector<std::vector<int>> parts = Varlo::cut_plan(sol, 3, 1, 0.5);
+        ASSERT_EQ(parts.size(), 3u);
+        const std::vector<int>& part = parts[1];
+        const std::vector<int> focused = Varlo::slots_holding(sol, part);
+        const std::vector<std::vector<int>> start = Varlo::routes_of(sol);
+
+        Route_Decomposition op;
+        setup_line(op, "8 1 60 3");
+        op.focus(sol, part);
+        double fitness = sol.fitness();
+        bool changed = false;
+        for (int k = 0; k < 40; k++) {
+            op.improve(sol);
+            ASSERT_TRUE(sol.is_permutation());
+            ASSERT_GE(sol.fitness(), fitness) << "call " << k;
+            fitness = sol.fitness();
+            const std::vector<std::vector<int>> now = Varlo::routes_of(sol);
+            for (int r = 0; r < static_cast<int>(now.size()); r++) {
+                const bool inside = std::binary_search(focused.begin(), focused.end(), r);
+                if (!inside) {
+                    ASSERT_EQ(now[r], start[r]) << "slot " << r << " outside the part, call " << k;
+                } else {
+                    changed = changed || now[r] != start[r];
+                }
+            }
+        }
+        EXPECT_TRUE(changed) << "the part was never improved";
+        // Still the part's customers in the part's slots.
+        for (int slot : Varlo::slots_holding(sol, part))
+            EXPECT_TRUE(std::binary_search(focused.begin(), focused.end(), slot));
+
+        op.unfocus();
+        Route_Decomposition fresh;
+        setup_line(fresh, "8 1 60 3");
+        Solution same(sol);
+        bool outside_changed = false;
+        for (int k = 0; k < 10; k++) {
+            srand48(seed * 100 + k);
+            srand(seed * 100 + k);
+            op.improve(sol);
+            srand48(seed * 100 + k);
+            srand(seed * 100 + k);
+            fresh.improve(same);
+            ASSERT_EQ(tour_of(sol), tour_of(same)) << "call " << k << " after unfocus";
+            const std::vector<std::vector<int>> now = Varlo::routes_of(sol);
+            for (int r = 0; r < static_cast<int>(now.size()); r++)
+                if (!std::binary_search(focused.begin(), focused.end(), r))
+                    outside_changed = outside_changed || now[r] != start[r];
+        }
+        EXPECT_TRUE(outside_changed) << "no route outside the part changed after unfocus";
+    }
 }

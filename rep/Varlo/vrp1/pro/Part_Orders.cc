@@ -68,16 +68,19 @@ bool Part_Orders::take(Solution& plan, std::vector<int>& part) {
         size != 2 + plan.dimension() + static_cast<std::size_t>(_message[1]))
         return false;
     const int n = plan.pbm().nCustomers();
-    part.assign(_message.begin() + 2 + plan.dimension(), _message.end());
-    for (int v : part)
-        if (v < 1 || v > n)
+    const int* const customers = _message.data() + 2 + plan.dimension();
+    const int* const end = _message.data() + size;
+    for (const int* v = customers; v != end; v++)
+        if (*v < 1 || *v > n)
             return false;
     Solution received(plan);
     std::memcpy(received.routes().get_first(), _message.data() + 2,
                 plan.dimension() * sizeof(int));
     if (!received.is_permutation())
         return false;
+    // A dropped order leaves the caller's plan and part as they were.
     plan = received;
+    part.assign(customers, end);
     return true;
 }
 

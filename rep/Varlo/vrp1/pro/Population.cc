@@ -213,14 +213,14 @@ void Population::evaluate_parents_unweighted() {
     }
 }
 
-// The table ranks as the policy ranks (the island's weights); the figures
-// that leave the island are those of the fitness itself.
 void Population::adopt(const Solution& plan) {
     for (int i = 0; i < _parents.size(); i++)
         *_parents[i] = plan;
     evaluate_parents();
 }
 
+// The table ranks as the policy ranks (the island's weights); the figures
+// that leave the island are those of the fitness itself.
 void Population::evaluate_parents() {
     const int size = _parents.size();
     size_table(_fitness_values, size);

@@ -130,8 +130,8 @@ std::vector<std::vector<int>> cut_plan(const Solution& plan, int parts, int leas
         const std::vector<int>& route = routes[entry.second];
         cut.back().insert(cut.back().end(), route.begin(), route.end());
     }
-    // A last part far below its share joins the one before.
-    if (cut.size() > 1 && static_cast<int>(cut.back().size()) < share / 2) {
+    // A last part below half its share joins the one before.
+    if (cut.size() > 1 && 2 * static_cast<int>(cut.back().size()) < share) {
         cut[cut.size() - 2].insert(cut[cut.size() - 2].end(), cut.back().begin(), cut.back().end());
         cut.pop_back();
     }
@@ -208,6 +208,10 @@ Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vect
             return Part_Merge::not_feasible;
         after += f.travel;
     }
+    // The fitness charges an empty slot the matrix's diagonal (a service
+    // time): a slot the candidate frees costs that, one it fills no longer.
+    after += (static_cast<double>(old_slots.size()) - static_cast<double>(new_slots.size())) *
+             pbm.distance(0, 0);
     if (!(after < before - kImprovement))
         return Part_Merge::not_better;
 

@@ -29,7 +29,7 @@ std::vector<int> slots_holding(const Solution& plan, const std::vector<int>& cus
 // What merge_part made of a candidate.
 enum class Part_Merge {
     taken,
-    not_better,   // its routes of the part travel no less than the plan's
+    not_better,   // its routes of the part cost no less than the plan's
     not_closed,   // its routes (or the plan's) of the part serve other customers too
     not_feasible, // one of its routes of the part breaks a limit
     no_room,      // its routes of the part do not fit in the plan's free slots
@@ -39,8 +39,9 @@ enum class Part_Merge {
 // The plan takes the candidate's routes of the part when they serve the
 // part's customers and no others, keep the capacity and the route-time
 // limit, fit in the slots the plan's routes of the part free and the empty
-// ones, and travel less. Only the routes of the part are priced; `saving`
-// is the travel saved (0 unless taken). The other routes keep their slots.
+// ones, and cost less. Only the routes of the part (and the slots they free
+// or fill) are priced; `saving` is what the plan's fitness gains (0 unless
+// taken). The other routes keep their slots.
 Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
                       double& saving);
 
