@@ -304,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(runnable_general) + "Inter-Operators\n1 5 1 1 2 5 1\n",
                      tiny_instance, 1,
                      fatal_check("after the number come a period in seconds (above 0) and, "
-                                 "optionally, the least customers of a part (above 0), then "
-                                 "nothing or a comment")},
+                                 "optionally, the least customers of a part (above 0) and the "
+                                 "search (0 or 1), then nothing or a comment")},
         BadInputCase{"ZeroMigrationRate",
                      std::string(runnable_general) + "Inter-Operators\n0 0 1 1 2 5 1\n",
                      tiny_instance, 1, fatal_check("new_migration_rate>0")},

@@ -539,19 +539,24 @@ TEST_F(ConfigTest, PlanSharingLineGivesItsPeriodAndLeast) {
     read(kExample);
     EXPECT_EQ(setup.plan_sharing(), nullptr) << "migration alone shares no plan";
 
+    const Plan_Sharing::Search own = Plan_Sharing::own_operators;
+    const Plan_Sharing::Search population = Plan_Sharing::part_population;
     struct Case {
         const char* line;
         double period;
         int least;
+        Plan_Sharing::Search search;
     };
     const Case cases[] = {
-        {"1 2", 2.0, Plan_Sharing::kDefaultLeast},
-        {"1 0.3 120", 0.3, 120},
-        {"1 0.25\t1", 0.25, 1},
-        {"1 5e-1 40 // half a second", 0.5, 40},
-        {"1 1.5 // no least", 1.5, Plan_Sharing::kDefaultLeast},
-        {"1 3 200\r", 3.0, 200},
-        {"1 3 200   ", 3.0, 200},
+        {"1 2", 2.0, Plan_Sharing::kDefaultLeast, own},
+        {"1 0.3 120", 0.3, 120, own},
+        {"1 0.25\t1", 0.25, 1, own},
+        {"1 5e-1 40 // half a second", 0.5, 40, own},
+        {"1 1.5 // no least", 1.5, Plan_Sharing::kDefaultLeast, own},
+        {"1 3 200\r", 3.0, 200, own},
+        {"1 3 200   ", 3.0, 200, own},
+        {"1 10 300 1", 10.0, 300, population},
+        {"1 10 300 0 // the island's operators", 10.0, 300, own},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -563,17 +568,18 @@ TEST_F(ConfigTest, PlanSharingLineGivesItsPeriodAndLeast) {
         ASSERT_NE(sharing, nullptr);
         EXPECT_DOUBLE_EQ(sharing->period(), c.period);
         EXPECT_EQ(sharing->least(), c.least);
+        EXPECT_EQ(sharing->search(), c.search);
         EXPECT_EQ(sharing, &fresh.inter_operator(1));
     }
 }
 
 TEST_F(ConfigDeathTest, PlanSharingLineRefusedIsFatal) {
     const std::string figures = "after the number come a period in seconds (above 0) and, "
-                                "optionally, the least customers of a part (above 0), then "
-                                "nothing or a comment";
+                                "optionally, the least customers of a part (above 0) and the "
+                                "search (0 or 1), then nothing or a comment";
     const char* const refused[] = {
         "1",          "1 // nothing",  "1 0",          "1 0.0 300", "1 -2",      "1 -0.5 300",
-        "1 2 0",      "1 2 -300",      "1 2 300 7",    "1 2 300x",  "1 2x",      "1 2 many",
+        "1 2 0",      "1 2 -300",      "1 2 300 7",    "1 2 300 1 1",  "1 2 300 -1",    "1 2 300x",  "1 2x",      "1 2 many",
         "1 2 1.5",    "1 nan",         "1 inf",        "1 1e7",     "1 2 / one",
     };
     for (const char* line : refused) {
