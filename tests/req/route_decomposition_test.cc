@@ -2,6 +2,7 @@
 // depot, a part's improved routes merge into a valid plan that is never
 // worse and gains what the part gained, and its figures are read or refused
 // like the other operators'.
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +164,7 @@ struct SetupCase {
     const char* line;
     int customers; // 0: refused
     int rounds;
+    bool swap_star = false;
 };
 
 void PrintTo(const SetupCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
@@ -177,13 +179,13 @@ TEST_P(RouteDecompositionSetup, ReadsTheFiguresOrRefusesThem) {
         std::vector<char> line(text.begin(), text.end());
         line.push_back('\0');
         op.setup(line.data());
-        return std::make_pair(op.customers(), op.rounds());
+        return std::make_tuple(op.customers(), op.rounds(), op.swap_star());
     };
     if (c.customers == 0) {
         EXPECT_EXIT(make(), testing::ExitedWithCode(1), "one or two positive numbers");
         return;
     }
-    EXPECT_EQ(make(), std::make_pair(c.customers, c.rounds));
+    EXPECT_EQ(make(), std::make_tuple(c.customers, c.rounds, c.swap_star));
 }
 
 const SetupCase setups[] = {
@@ -196,6 +198,9 @@ const SetupCase setups[] = {
     {"8 0.5 120 -1", 0, 0},
     {"8 0.5 many", 0, 0},
     {"8 0.5 120 7 3", 0, 0},
+    {"8 0.5 120 7 1", 120, 7, true},
+    {"8 0.5 120 7 0 // without SWAP*", 120, 7, false},
+    {"8 0.5 120 7 1 1", 0, 0},
     {"8 0.5 99999999999", 0, 0},
 };
 

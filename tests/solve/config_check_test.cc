@@ -31,7 +31,8 @@ TEST_P(ShippedConfig, Fits) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedConfig,
                          testing::Values("run/Varlo.cfg", "run/strong.cfg", "run/hgs.cfg",
-                                         "run/large.cfg", "run/islands.cfg", "rep/Varlo/vrp1/solve/default.cfg",
+                                         "run/large.cfg", "run/regions.cfg", "run/islands.cfg",
+                                         "rep/Varlo/vrp1/solve/default.cfg",
                                          "tests/tools/data/bench.cfg",
                                          "tests/tools/data/bench-no-generations.cfg",
                                          "fuzz/corpus/setup_reader/tiny.cfg",

@@ -31,9 +31,9 @@ TEST(DefaultConfig, ChosenByTheNumberOfCustomers) {
 TEST(DefaultConfig, TheShippedChoiceByNumberOfCustomers) {
     EXPECT_STREQ(default_config_for(100).name, "run/islands.cfg");
     EXPECT_STREQ(default_config_for(600).name, "run/islands.cfg");
-    EXPECT_STREQ(default_config_for(601).name, "run/large.cfg");
-    EXPECT_STREQ(default_config_for(3000).name, "run/large.cfg");
-    EXPECT_STREQ(default_config_for(100000).name, "run/large.cfg");
+    EXPECT_STREQ(default_config_for(601).name, "run/regions.cfg");
+    EXPECT_STREQ(default_config_for(3000).name, "run/regions.cfg");
+    EXPECT_STREQ(default_config_for(100000).name, "run/regions.cfg");
 }
 
 TEST(DefaultConfig, EveryEntryReadsAndIsRunnable) {

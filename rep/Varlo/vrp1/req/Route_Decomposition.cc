@@ -27,7 +27,7 @@ bool allowed(const std::vector<int>& within, int slot) {
 
 const char* const kDecompositionFigures =
     "what follows the probability is a comment or one or two positive numbers "
-    "(customers, rounds)";
+    "(customers, rounds), then optionally 0 or 1 (SWAP* in the part's local search)";
 
 namespace {
 
@@ -65,10 +65,12 @@ void Route_Decomposition::setup(char* line) {
     for (int k = 0; k < 2 && !rest.at_end(); k++)
         if (!rest.positive(figures[k]))
             fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kDecompositionFigures);
-    if (!rest.at_end())
+    bool swap_star = false;
+    if (!rest.at_end() && (!rest.flag(swap_star) || !rest.at_end()))
         fatal_condition("Varlo.req", __PRETTY_FUNCTION__, kDecompositionFigures);
     _customers = figures[0];
     _rounds = figures[1];
+    _search.vary(Island_Setting::swap_star, swap_star ? 1 : 0);
 }
 
 void Route_Decomposition::RefreshState(const StateCenter& _sc) const { save_probability(_sc); }

@@ -30,10 +30,12 @@ public:
     // One rand01() per solution; improves a part of those drawn at or below
     // the probability.
     void execute(Rarray<Solution*>& sols) const override;
-    // "<number> <probability> [customers [rounds]]": after the probability
-    // come nothing, a comment starting with "//", or one or two positive
-    // integers (the part's least size in customers, the rounds of the
-    // search); anything else is a fatal configuration error.
+    // "<number> <probability> [customers [rounds [swap*]]]": after the
+    // probability come nothing, a comment starting with "//", or one or two
+    // positive integers (the part's least size in customers, the rounds of
+    // the search), then optionally 1 for SWAP* in the part's local search (0
+    // without, as when it is left out); anything else is a fatal
+    // configuration error.
     void setup(char* line) override;
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
@@ -45,6 +47,7 @@ public:
 
     int customers() const { return _customers; }
     int rounds() const { return _rounds; }
+    bool swap_star() const { return _search.swap_star(); }
 
     // Draws the group's first route (one rand_int over the used routes),
     // then two rand_int per round of the search. Never lowers the fitness.
