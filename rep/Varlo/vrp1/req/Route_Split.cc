@@ -320,10 +320,14 @@ Route_Split::Route_Split() : Intra_Operator(6) { probability = new float[1]{0.0f
 Route_Split::~Route_Split() { delete[] probability; }
 
 void Route_Split::execute(Rarray<Solution*>& sols) const {
+    if (_focused)
+        return;
     each_drawn(sols, [this](Solution& sol) { split(sol); });
 }
 
 void Route_Split::execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const {
+    if (_focused)
+        return;
     each_drawn(sols, [this, &weights](Solution& sol) { split(sol, weights); });
 }
 

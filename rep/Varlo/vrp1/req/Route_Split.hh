@@ -19,6 +19,10 @@ public:
     void execute(Rarray<Solution*>& sols) const override;
     void execute(Rarray<Solution*>& sols, const Penalty_Weights& weights) const override;
     void setup(char* line) override;
+    // Islands that share one plan: a split re-cuts the whole plan, so while
+    // the search keeps to a part it splits nothing (and draws nothing).
+    void focus(const Solution&, const std::vector<int>&) override { _focused = true; }
+    void unfocus() override { _focused = false; }
     void RefreshState(const StateCenter& _sc) const override;
     void UpdateFromState(const StateCenter& _sc) override;
 
@@ -35,6 +39,9 @@ public:
     void split(Solution& sol) const;
     // The same priced with other weights of the excesses.
     void split(Solution& sol, const Penalty_Weights& weights) const;
+
+private:
+    bool _focused = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const Route_Split& split);
