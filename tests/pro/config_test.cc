@@ -5,9 +5,9 @@
 
 #include "pro/Operator_Pool.hh"
 #include "pro/SetUpParams.hh"
+#include "pro_fixtures.hh"
 #include "req/Adaptive_Penalties.hh"
 #include "req/Local_Search.hh"
-#include "pro_fixtures.hh"
 
 using namespace Varlo;
 
@@ -260,43 +260,42 @@ TEST_F(ConfigTest, OverlongFirstWordIsNotAKeyword) {
 }
 
 TEST_F(ConfigTest, PrintedDefaultObject) {
-    const std::string expected =
-        "CONFIGURATION -------------------------------------------\n"
-        "\n"
-        "\tIndependent runs : 0\n"
-        "\tEvolution steps: 0\n"
-        "\tSize of Population: 0\n"
-        "\tSize of Additional population: 0\n"
-        "\tWith combination between parents and offsprings\n"
-        "\tDisplay State: 0\n"
-        "\n"
-        "\tSelections:\n"
-        "\t-----------\n"
-        "\n"
-        "\tSelection parents    -> Random Selection\n"
-        "\tParameter of selection: 0\n"
-        "\tSelection offsprings -> Random Selection\n"
-        "\tParameter of selection: 0\n"
-        "\n"
-        "\tIntra_Operators: \n"
-        "\t-----------\n"
-        "\n"
-        "\n"
-        "\tInter_Operators: \n"
-        "\t-----------\n"
-        "\n"
-        "\n"
-        "\tLAN configuration:\n"
-        "\t----------------------\n"
-        "\n"
-        "\tRefresh global state in number of generations: 1\n"
-        "\tRunning in asynchronous mode\n"
-        "\tInterval for checking asynchronous receptions: 1\n"
-        "\n"
-        "\n"
-        "\n"
-        "END CONFIGURATION -------------------------------------------\n"
-        "\n";
+    const std::string expected = "CONFIGURATION -------------------------------------------\n"
+                                 "\n"
+                                 "\tIndependent runs : 0\n"
+                                 "\tEvolution steps: 0\n"
+                                 "\tSize of Population: 0\n"
+                                 "\tSize of Additional population: 0\n"
+                                 "\tWith combination between parents and offsprings\n"
+                                 "\tDisplay State: 0\n"
+                                 "\n"
+                                 "\tSelections:\n"
+                                 "\t-----------\n"
+                                 "\n"
+                                 "\tSelection parents    -> Random Selection\n"
+                                 "\tParameter of selection: 0\n"
+                                 "\tSelection offsprings -> Random Selection\n"
+                                 "\tParameter of selection: 0\n"
+                                 "\n"
+                                 "\tIntra_Operators: \n"
+                                 "\t-----------\n"
+                                 "\n"
+                                 "\n"
+                                 "\tInter_Operators: \n"
+                                 "\t-----------\n"
+                                 "\n"
+                                 "\n"
+                                 "\tLAN configuration:\n"
+                                 "\t----------------------\n"
+                                 "\n"
+                                 "\tRefresh global state in number of generations: 1\n"
+                                 "\tRunning in asynchronous mode\n"
+                                 "\tInterval for checking asynchronous receptions: 1\n"
+                                 "\n"
+                                 "\n"
+                                 "\n"
+                                 "END CONFIGURATION -------------------------------------------\n"
+                                 "\n";
     EXPECT_EQ(printed(), expected);
 }
 
@@ -409,8 +408,7 @@ TEST_F(ConfigDeathTest, RejectedValuesAreFatal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EXIT(read(c.text), ::testing::ExitedWithCode(1),
-                    pro_test::fatal_check(c.condition));
+        EXPECT_EXIT(read(c.text), ::testing::ExitedWithCode(1), pro_test::fatal_check(c.condition));
     }
 }
 
@@ -473,7 +471,7 @@ TEST_F(ConfigTest, IslandSettingsAreAppliedByRank) {
         unsigned int restart;
     };
     const Case cases[] = {
-        {0, 20, true, 0.2, 50, 500},  {1, 20, true, 0.2, 50, 500}, {2, 30, false, 0.4, 25, 1000},
+        {0, 20, true, 0.2, 50, 500}, {1, 20, true, 0.2, 50, 500},  {2, 30, false, 0.4, 25, 1000},
         {3, 10, true, 0.2, 50, 250}, {4, 20, false, 0.4, 25, 500}, {7, 20, true, 0.2, 50, 500},
     };
     for (const Case& c : cases) {
@@ -486,8 +484,9 @@ TEST_F(ConfigTest, IslandSettingsAreAppliedByRank) {
         const auto& search = dynamic_cast<const Local_Search&>(p.intra_operator(0));
         EXPECT_EQ(search.neighbours(), c.neighbours);
         EXPECT_EQ(search.swap_star(), c.swap_star);
-        EXPECT_DOUBLE_EQ(dynamic_cast<const Adaptive_Penalties&>(p.intra_operator(1)).penalty_target(),
-                         c.target);
+        EXPECT_DOUBLE_EQ(
+            dynamic_cast<const Adaptive_Penalties&>(p.intra_operator(1)).penalty_target(),
+            c.target);
         EXPECT_EQ(s.population_size(), c.parents);
         EXPECT_EQ(s.population_additional_size(), 40u) << "no line for the offspring";
         EXPECT_EQ(s.restart_generations(), c.restart);
@@ -540,7 +539,7 @@ TEST_F(ConfigTest, PlanSharingLineGivesItsPeriodAndLeast) {
     EXPECT_EQ(setup.plan_sharing(), nullptr) << "migration alone shares no plan";
 
     const Plan_Sharing::Search own = Plan_Sharing::own_operators;
-    const Plan_Sharing::Search population = Plan_Sharing::part_population;
+    const Plan_Sharing::Search population = Plan_Sharing::region_population;
     struct Case {
         const char* line;
         double period;
@@ -578,9 +577,10 @@ TEST_F(ConfigDeathTest, PlanSharingLineRefusedIsFatal) {
                                 "optionally, the least customers of a part (above 0) and the "
                                 "search (0 or 1), then nothing or a comment";
     const char* const refused[] = {
-        "1",          "1 // nothing",  "1 0",          "1 0.0 300", "1 -2",      "1 -0.5 300",
-        "1 2 0",      "1 2 -300",      "1 2 300 7",    "1 2 300 1 1",  "1 2 300 -1",    "1 2 300x",  "1 2x",      "1 2 many",
-        "1 2 1.5",    "1 nan",         "1 inf",        "1 1e7",     "1 2 / one",
+        "1",          "1 // nothing", "1 0",      "1 0.0 300", "1 -2",
+        "1 -0.5 300", "1 2 0",        "1 2 -300", "1 2 300 7", "1 2 300 1 1",
+        "1 2 300 -1", "1 2 300x",     "1 2x",     "1 2 many",  "1 2 1.5",
+        "1 nan",      "1 inf",        "1 1e7",    "1 2 / one",
     };
     for (const char* line : refused) {
         SCOPED_TRACE(line);

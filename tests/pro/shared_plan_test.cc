@@ -12,10 +12,10 @@
 
 #include "../req/random_instance.hh"
 #include "pro/Inter_Operator.hh"
-#include "pro/Part_Orders.hh"
+#include "pro/Region_Orders.hh"
 #include "pro/Send_Pool.hh"
 #include "pro/Shared_Plan.hh"
-#include "req/Plan_Parts.hh"
+#include "req/Plan_Regions.hh"
 #include "req/Route_Decomposition.hh"
 #include "req/Route_Split.hh"
 #include "req/Solution.hh"
@@ -74,7 +74,7 @@ TEST(SharedPlan, IslandsBetterPartsGoIntoThePlanAndItsFitnessStaysTheTrueOne) {
     const Problem pbm = random_problem(300, 21);
     const Plan_Sharing settings = sharing("1 1000 40");
     Send_Pool pool(MPI_COMM_NULL);
-    Part_Orders orders(pool, MPI_COMM_NULL, 4);
+    Region_Orders orders(pool, MPI_COMM_NULL, 4);
     Shared_Plan shared(pbm, settings, 4);
     shared.begin_trial();
     EXPECT_TRUE(shared.due()) << "a trial's first orders are due at once";
@@ -151,7 +151,7 @@ TEST(SharedPlan, IslandsShareThePartsRoundTheRing) {
     const Problem pbm = random_problem(120, 22);
     const Plan_Sharing settings = sharing("1 1000 50");
     Send_Pool pool(MPI_COMM_NULL);
-    Part_Orders orders(pool, MPI_COMM_NULL, 6);
+    Region_Orders orders(pool, MPI_COMM_NULL, 6);
     Shared_Plan shared(pbm, settings, 6);
     shared.begin_trial();
     const Solution best = split_plan(pbm, 22);

@@ -2,8 +2,8 @@
 // depot, a part's improved routes merge into a valid plan that is never
 // worse and gains what the part gained, and its figures are read or refused
 // like the other operators'.
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 
 #include "random_instance.hh"
 #include "req/Local_Search.hh"
-#include "req/Plan_Parts.hh"
+#include "req/Plan_Regions.hh"
 #include "req/Route_Decomposition.hh"
 #include "req/Route_Split.hh"
 #include "req/Ruin_Recreate.hh"
@@ -87,8 +87,9 @@ TEST(RouteDecomposition, WorsePartIsNotMerged) {
     const std::vector<int> kept(sol.routes().get_first(),
                                 sol.routes().get_first() + sol.dimension());
     EXPECT_FALSE(Route_Decomposition::merge(sol, slots, points, part));
-    EXPECT_EQ(std::vector<int>(sol.routes().get_first(), sol.routes().get_first() + sol.dimension()),
-              kept);
+    EXPECT_EQ(
+        std::vector<int>(sol.routes().get_first(), sol.routes().get_first() + sol.dimension()),
+        kept);
 }
 
 // A part that comes back as it went (or its routes turned round) keeps the
@@ -104,10 +105,12 @@ TEST(RouteDecomposition, PartOfEqualFitnessIsMerged) {
     part_pbm.route_slots(static_cast<int>(slots.size()));
     Solution part(part_pbm);
     Route_Decomposition::part_plan(sol, slots, part);
-    const std::vector<int> before(sol.routes().get_first(), sol.routes().get_first() + sol.dimension());
+    const std::vector<int> before(sol.routes().get_first(),
+                                  sol.routes().get_first() + sol.dimension());
     EXPECT_TRUE(Route_Decomposition::merge(sol, slots, points, part));
-    EXPECT_EQ(std::vector<int>(sol.routes().get_first(), sol.routes().get_first() + sol.dimension()),
-              before);
+    EXPECT_EQ(
+        std::vector<int>(sol.routes().get_first(), sol.routes().get_first() + sol.dimension()),
+        before);
 }
 
 // Eight routes, one to each eighth of the circle around the depot: a group

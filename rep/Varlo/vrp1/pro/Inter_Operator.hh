@@ -73,7 +73,7 @@ public:
 // routes for its part back into the plan, pricing only them. An island
 // searches its part with its own intra operators kept to the part (search
 // 0: the route decomposition keeps to it) or with a genetic search of the
-// part as an instance of its own (search 1, pro/Part_Search.hh). Needs the
+// part as an instance of its own (search 1, pro/Region_Search.hh). Needs the
 // feasible reports of a run under a driver's control (vrp-solve); it sends
 // nothing round the ring.
 // Line: "1 <period in seconds> [least customers [search]]".
@@ -81,7 +81,7 @@ class Plan_Sharing : public Inter_Operator {
 public:
     static constexpr double kDefaultPeriod = 2.0;
     static const int kDefaultLeast = 300;
-    enum Search { own_operators = 0, part_population = 1 };
+    enum Search { own_operators = 0, region_population = 1 };
 
     explicit Plan_Sharing(Direction dir);
     ~Plan_Sharing() override;

@@ -7,7 +7,7 @@
 
 #include "pro/Migrant_Channel.hh"
 #include "pro/Packet_Writer.hh"
-#include "pro/Part_Orders.hh"
+#include "pro/Region_Orders.hh"
 #include "pro/Send_Pool.hh"
 #include "pro/Shutdown_Alignment.hh"
 #include "pro/Stop_Orders.hh"
@@ -19,10 +19,10 @@ namespace Varlo {
 
 // The distributed solver's side of the protocol beside the message stream,
 // assembled from its rooms: the send pool, the packet writer, the stop
-// orders, the shared plan's part orders, the end-of-trial hand-over, the shut-down alignment and the
-// migrant channel over them. It owns them and the hand-over's communicator,
-// and composes the steps that touch more than one; the work is theirs. The
-// wire forms stay the stream's own, so receivers read with the stream.
+// orders, the shared plan's region orders, the end-of-trial hand-over, the shut-down alignment and
+// the migrant channel over them. It owns them and the hand-over's communicator, and composes the
+// steps that touch more than one; the work is theirs. The wire forms stay the stream's own, so
+// receivers read with the stream.
 class Island_Link {
 public:
     // Collective over the stream's communicator (it duplicates it), so every
@@ -42,7 +42,7 @@ public:
     Packet_Writer& packets() { return _packets; }
     Stop_Orders& stops() { return _stops; }
     Trial_Handover& handover() { return _handover; }
-    Part_Orders& parts() { return _parts; }
+    Region_Orders& region_orders() { return _region_orders; }
     Migrant_Channel& channel() { return _channel; }
 
     // Forgets everything of the previous trial.
@@ -64,7 +64,7 @@ private:
     Packet_Writer _packets;
     Stop_Orders _stops;
     Trial_Handover _handover;
-    Part_Orders _parts;
+    Region_Orders _region_orders;
     Migrant_Channel _channel;
     std::unique_ptr<Shutdown_Alignment> _alignment;
 };

@@ -110,7 +110,7 @@ void Lan_Coordinator::share_plan() {
     }
     if (!s.final_phase && s._feasible_trial.found() && _shared->due())
         _shared->send_orders(s._feasible_trial.solution(), s._feasible_trial.fitness(),
-                             _link.parts());
+                             _link.region_orders());
 }
 
 void Lan_Coordinator::collect_trial() {

@@ -17,7 +17,7 @@ class Solver_Lan;
 // best reaches the best known value (or the control cuts the trial short),
 // and closes the trial after the last final report. It works on its
 // solver's figures and receive fields and on the link; it sends nothing but
-// stop orders and, when islands share one plan, their part orders.
+// stop orders and, when islands share one plan, their region orders.
 class Lan_Coordinator : public Lan_Role {
 public:
     Lan_Coordinator(Solver_Lan& solver, Island_Link& link);

@@ -1,11 +1,11 @@
 #include "pro/Lan_Island.hh"
 
-#include "pro/Island_Link.hh"
-#include "pro/Run_Control.hh"
 #include "pro/Inter_Operator.hh"
+#include "pro/Island_Link.hh"
 #include "pro/Operator_Pool.hh"
-#include "pro/Part_Rules.hh"
-#include "pro/Part_Search.hh"
+#include "pro/Region_Rules.hh"
+#include "pro/Region_Search.hh"
+#include "pro/Run_Control.hh"
 #include "pro/SetUpParams.hh"
 #include "pro/Solver_Lan.hh"
 #include "pro/State_Report.hh"
@@ -24,9 +24,9 @@ void Lan_Island::start_trial(const Population& pop) {
     const Plan_Sharing* sharing = s.params.plan_sharing();
     if (_order == nullptr && sharing != nullptr && s._control != nullptr) {
         _order.reset(new Solution(s.problem));
-        if (sharing->search() == Plan_Sharing::part_population) {
-            _rules.reset(make_part_rules());
-            _part_search.reset(new Part_Search(*_rules));
+        if (sharing->search() == Plan_Sharing::region_population) {
+            _rules.reset(make_region_rules());
+            _region_search.reset(new Region_Search(*_rules));
         }
     }
     unfocus();
@@ -53,31 +53,31 @@ void Lan_Island::clear_trial() {
 }
 
 bool Lan_Island::evolve() {
-    if (_part_search == nullptr || !_part_search->active())
+    if (_region_search == nullptr || !_region_search->active())
         return false;
-    if (_part_search->step())
-        _solver.current_population.adopt(_part_search->plan());
+    if (_region_search->step())
+        _solver.current_population.adopt(_region_search->plan());
     return true;
 }
 
 void Lan_Island::unfocus() {
-    if (_part_search != nullptr)
-        _part_search->end();
+    if (_region_search != nullptr)
+        _region_search->end();
     Rlist<Intra_Operator>& ops = _solver.params.pool().intra_operators();
     for (int i = 0; i < ops.size(); i++)
         ops[i].unfocus();
 }
 
-void Lan_Island::take_part_order() {
-    if (_order == nullptr || !_link.parts().take(*_order, _part))
+void Lan_Island::take_region_order() {
+    if (_order == nullptr || !_link.region_orders().take(*_order, _part))
         return;
     Solver_Lan& s = _solver;
     // What the island found since its last report would be lost with its parents.
     if (s._control != nullptr && unreported())
         report();
     s.current_population.adopt(*_order);
-    if (_part_search != nullptr) {
-        _part_search->begin(*_order, _part);
+    if (_region_search != nullptr) {
+        _region_search->begin(*_order, _part);
         return;
     }
     Rlist<Intra_Operator>& ops = s.params.pool().intra_operators();
@@ -95,7 +95,7 @@ void Lan_Island::exchange(uint32 generation) {
     if (_link.stops().take())
         s.final_phase = true;
 
-    take_part_order();
+    take_region_order();
     s.current_population.interchange(generation, _link.channel());
     // A synchronous exchange may have given up on a stop order that came meanwhile.
     if (_link.stops().stopped())

@@ -11,8 +11,8 @@
 namespace Varlo {
 
 class Island_Link;
-class Part_Rules;
-class Part_Search;
+class Region_Rules;
+class Region_Search;
 class Solution;
 class Solver_Lan;
 
@@ -26,7 +26,7 @@ class Solver_Lan;
 // more than about a second behind the island.
 // It works on its solver's population and figures and on the link; it
 // receives nothing but migrants, stop orders and, when islands share one
-// plan, part orders.
+// plan, region orders.
 class Lan_Island : public Lan_Role, private Generation_Exchange {
 public:
     Lan_Island(Solver_Lan& solver, Island_Link& link);
@@ -56,9 +56,9 @@ private:
     bool has_news() const;
     // Whether the best feasible plan changed since the last report.
     bool unreported() const;
-    // With plan sharing: a part order from process 0, if one came, becomes
+    // With plan sharing: a region order from process 0, if one came, becomes
     // the parents, and the intra operators keep to its part.
-    void take_part_order();
+    void take_region_order();
     // Every intra operator may change the whole plan again.
     void unfocus();
 
@@ -69,8 +69,8 @@ private:
     double _reported_fitness = 0.0;
     std::unique_ptr<Solution> _order; // the latest shared plan, with plan sharing
     std::vector<int> _part;
-    std::unique_ptr<Part_Rules> _rules;        // with a part's own population
-    std::unique_ptr<Part_Search> _part_search; // the same
+    std::unique_ptr<Region_Rules> _rules;          // with a part's own population
+    std::unique_ptr<Region_Search> _region_search; // the same
 };
 
 } // namespace Varlo

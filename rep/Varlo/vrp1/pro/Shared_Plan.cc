@@ -1,7 +1,7 @@
 #include "pro/Shared_Plan.hh"
 
 #include "pro/Inter_Operator.hh"
-#include "pro/Part_Orders.hh"
+#include "pro/Region_Orders.hh"
 #include "req/Problem.hh"
 
 namespace Varlo {
@@ -18,7 +18,7 @@ const std::vector<int> kNoPart;
 } // namespace
 
 Shared_Plan::Shared_Plan(const Problem& pbm, const Plan_Sharing& settings, int nb_proc)
-    : _rules(make_part_rules()), _plan(pbm), _fitness(0.0), _nb_proc(nb_proc),
+    : _rules(make_region_rules()), _plan(pbm), _fitness(0.0), _nb_proc(nb_proc),
       _period(settings.period()), _least(settings.least()), _orders_sent(0) {}
 
 Shared_Plan::~Shared_Plan() {}
@@ -35,7 +35,7 @@ bool Shared_Plan::due() const {
     return std::chrono::duration<double>(Clock::now() - _last_orders).count() >= _period;
 }
 
-void Shared_Plan::send_orders(const Solution& best, double fitness, Part_Orders& orders) {
+void Shared_Plan::send_orders(const Solution& best, double fitness, Region_Orders& orders) {
     _plan = best;
     _fitness = fitness;
     const int islands = _nb_proc - 1;

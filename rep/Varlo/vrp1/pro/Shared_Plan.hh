@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "pro/Part_Rules.hh"
+#include "pro/Region_Rules.hh"
 #include "req/Solution.hh"
 
 namespace Varlo {
 
-class Part_Orders;
+class Region_Orders;
 class Plan_Sharing;
 class Problem;
 
@@ -30,7 +30,7 @@ public:
     bool due() const;
     // `best` (of fitness `fitness`) becomes the shared plan, cut from the next
     // turn on; each island gets its order.
-    void send_orders(const Solution& best, double fitness, Part_Orders& orders);
+    void send_orders(const Solution& best, double fitness, Region_Orders& orders);
     // What island `island` reported as its best feasible plan: its routes of
     // the island's part (or of its part in the orders before, which it may
     // not have taken yet) go into the shared plan if better. True when they did.
@@ -46,7 +46,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    std::unique_ptr<Part_Rules> _rules;
+    std::unique_ptr<Region_Rules> _rules;
     Solution _plan;
     double _fitness;
     std::vector<std::vector<int>> _parts;

@@ -61,7 +61,7 @@ void Trial_Handover::discard_migrant(int from) {
     _received_from_predecessor++;
 }
 
-void Trial_Handover::finish_island(Stop_Orders& stops, Part_Orders& parts) {
+void Trial_Handover::finish_island(Stop_Orders& stops, Region_Orders& parts) {
     if (_control == MPI_COMM_NULL) {
         _pool.complete();
         return;
@@ -93,7 +93,7 @@ void Trial_Handover::finish_island(Stop_Orders& stops, Part_Orders& parts) {
     while (_received_from_predecessor < _predecessor_tally)
         discard_migrant(from);
 
-    int sent[2] = {0, 0}; // stop orders, part orders
+    int sent[2] = {0, 0}; // stop orders, region orders
     MPI_Request notice = MPI_REQUEST_NULL;
     MPI_CHECKED(MPI_Irecv(sent, 2, MPI_INT, 0, notice_tag, _control, &notice));
     _pool.await_request(notice);
@@ -103,7 +103,7 @@ void Trial_Handover::finish_island(Stop_Orders& stops, Part_Orders& parts) {
     _pool.complete();
 }
 
-void Trial_Handover::finish_coordinator(bool stop_orders_sent, const Part_Orders& parts) {
+void Trial_Handover::finish_coordinator(bool stop_orders_sent, const Region_Orders& parts) {
     if (_control != MPI_COMM_NULL) {
         for (int island = 1; island < _nb_proc; island++) {
             std::unique_ptr<Send_Pool::Slot> slot = _pool.slot(2 * sizeof(int), 1);

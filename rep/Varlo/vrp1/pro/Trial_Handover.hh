@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pro/Part_Orders.hh"
+#include "pro/Region_Orders.hh"
 #include "pro/Send_Pool.hh"
 #include "pro/Stop_Orders.hh"
 
@@ -14,7 +14,7 @@ namespace Varlo {
 // The end of a trial, on a communicator of its own (`control`, a duplicate of
 // the stream's): each island tells its ring successor how many migrant
 // messages it sent (its tally), and process 0 tells each island how many stop
-// orders and part orders it sent (a notice). Each receiver then takes exactly what is still
+// orders and region orders it sent (a notice). Each receiver then takes exactly what is still
 // owed to it, so nothing of one trial is left over for the next, whatever has
 // arrived by then; and every send of the trial completes before the trial's
 // closing barrier. Without a control communicator there is no hand-over:
@@ -42,10 +42,10 @@ public:
     // Island, once its final report has gone out: hands its tally to the
     // successor, takes what the predecessor and process 0 still owe, and
     // completes every send of the trial.
-    void finish_island(Stop_Orders& stops, Part_Orders& parts);
+    void finish_island(Stop_Orders& stops, Region_Orders& parts);
     // Process 0, after the last final report: tells every island whether a
     // stop order went to it and completes every send of the trial.
-    void finish_coordinator(bool stop_orders_sent, const Part_Orders& parts);
+    void finish_coordinator(bool stop_orders_sent, const Region_Orders& parts);
     // Discards single messages still waiting from any source; after the
     // hand-over there are none, so this only guards against a broken peer.
     void discard_waiting();

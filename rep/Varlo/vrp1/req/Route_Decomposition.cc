@@ -12,7 +12,7 @@
 #include "Quorra/random.hh"
 #include "pro/Direction.hh"
 #include "req/Line_Rest.hh"
-#include "req/Plan_Parts.hh"
+#include "req/Plan_Regions.hh"
 
 namespace Varlo {
 

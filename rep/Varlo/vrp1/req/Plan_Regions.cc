@@ -1,9 +1,9 @@
-#include "req/Plan_Parts.hh"
+#include "req/Plan_Regions.hh"
 
 #include <algorithm>
 #include <cmath>
 
-#include "pro/Part_Rules.hh"
+#include "pro/Region_Rules.hh"
 #include "req/Problem.hh"
 #include "req/Route_Cost.hh"
 #include "req/Solution.hh"
@@ -72,7 +72,8 @@ void write_routes(Solution& plan, const std::vector<std::vector<int>>& routes) {
 // The routes of the old slots out, the new ones into the slots freed and
 // the empty ones (lowest first); false, the plan unchanged, without room.
 bool replace_routes(Solution& plan, std::vector<std::vector<int>>& mine,
-                    const std::vector<int>& old_slots, const std::vector<std::vector<int>>& routes) {
+                    const std::vector<int>& old_slots,
+                    const std::vector<std::vector<int>>& routes) {
     std::vector<int> free_slots = old_slots;
     for (int r = 0; r < static_cast<int>(mine.size()); r++)
         if (mine[r].empty())
@@ -181,22 +182,22 @@ bool put_part(Solution& plan, const std::vector<int>& points, const Solution& su
     return replace_routes(plan, mine, old_slots, routes);
 }
 
-Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
-                      double& saving) {
+Region_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
+                        double& saving) {
     saving = 0.0;
     const Problem& pbm = plan.pbm();
     const int n = pbm.nCustomers();
     if (candidate.dimension() != plan.dimension() || !candidate.is_permutation())
-        return Part_Merge::not_a_plan;
+        return Region_Merge::not_a_plan;
     for (int v : part)
         if (v < 1 || v > n)
-            return Part_Merge::not_a_plan;
+            return Region_Merge::not_a_plan;
     const std::vector<char> in_part = mask_of(n, part);
     std::vector<std::vector<int>> mine = routes_of(plan);
     const std::vector<std::vector<int>> theirs = routes_of(candidate);
     std::vector<int> old_slots, new_slots;
     if (!part_slots(mine, in_part, old_slots) || !part_slots(theirs, in_part, new_slots))
-        return Part_Merge::not_closed;
+        return Region_Merge::not_closed;
 
     const Route_Cost rules(pbm);
     double before = 0.0, after = 0.0;
@@ -205,7 +206,7 @@ Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vect
     for (int r : new_slots) {
         const Route_Figures f = figures_of(pbm, theirs[r]);
         if (rules.load_excess(f.load) > 0 || rules.time_excess(f.travel) > 0.0)
-            return Part_Merge::not_feasible;
+            return Region_Merge::not_feasible;
         after += f.travel;
     }
     // The fitness charges an empty slot the matrix's diagonal (a service
@@ -213,15 +214,15 @@ Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vect
     after += (static_cast<double>(old_slots.size()) - static_cast<double>(new_slots.size())) *
              pbm.distance(0, 0);
     if (!(after < before - kImprovement))
-        return Part_Merge::not_better;
+        return Region_Merge::not_better;
 
     std::vector<std::vector<int>> routes;
     for (int r : new_slots)
         routes.push_back(theirs[r]);
     if (!replace_routes(plan, mine, old_slots, routes))
-        return Part_Merge::no_room;
+        return Region_Merge::no_room;
     saving = before - after;
-    return Part_Merge::taken;
+    return Region_Merge::taken;
 }
 
 } // namespace Varlo
@@ -230,30 +231,30 @@ namespace Varlo {
 
 // The genetic search of the islands' own configuration for plans of a few
 // hundred customers (run/islands.cfg): a part is such a plan.
-const char* const kPartConfiguration = "General\n"
-                                       "1\n"
-                                       "100000\n"
-                                       "50\n"
-                                       "40\n"
-                                       "1\n"
-                                       "0\n"
-                                       "Selections\n"
-                                       "7 2\n"
-                                       "8 500\n"
-                                       "Intra-Operators\n"
-                                       "3 1.0\n"
-                                       "6 1.0\n"
-                                       "7 1.0 20 1\n"
-                                       "9 0.5 0.2\n"
-                                       "LAN-configuration\n"
-                                       "10\n"
-                                       "0\n"
-                                       "1\n";
+const char* const kRegionConfiguration = "General\n"
+                                         "1\n"
+                                         "100000\n"
+                                         "50\n"
+                                         "40\n"
+                                         "1\n"
+                                         "0\n"
+                                         "Selections\n"
+                                         "7 2\n"
+                                         "8 500\n"
+                                         "Intra-Operators\n"
+                                         "3 1.0\n"
+                                         "6 1.0\n"
+                                         "7 1.0 20 1\n"
+                                         "9 0.5 0.2\n"
+                                         "LAN-configuration\n"
+                                         "10\n"
+                                         "0\n"
+                                         "1\n";
 
 namespace {
 
 // The fitness gains what the travel saves: both plans keep every limit.
-class Route_Part_Rules : public Part_Rules {
+class Route_Region_Rules : public Region_Rules {
 public:
     std::vector<std::vector<int>> cut(const Solution& plan, int parts, int least,
                                       double turn) const override {
@@ -261,10 +262,10 @@ public:
     }
     bool merge(Solution& plan, const Solution& candidate, const std::vector<int>& part,
                double& gain) const override {
-        return merge_part(plan, candidate, part, gain) == Part_Merge::taken;
+        return merge_part(plan, candidate, part, gain) == Region_Merge::taken;
     }
-    bool part_instance(const Solution& plan, const std::vector<int>& part, int spare,
-                       Problem& sub, std::vector<int>& points) const override {
+    bool part_instance(const Solution& plan, const std::vector<int>& part, int spare, Problem& sub,
+                       std::vector<int>& points) const override {
         const int n = plan.pbm().nCustomers();
         const std::vector<std::vector<int>> routes = routes_of(plan);
         std::vector<int> slots;
@@ -285,11 +286,11 @@ public:
                   const Solution& sub_plan) const override {
         return Varlo::put_part(plan, points, sub_plan);
     }
-    const char* part_configuration() const override { return kPartConfiguration; }
+    const char* region_configuration() const override { return kRegionConfiguration; }
 };
 
 } // namespace
 
-Part_Rules* make_part_rules() { return new Route_Part_Rules(); }
+Region_Rules* make_region_rules() { return new Route_Region_Rules(); }
 
 } // namespace Varlo

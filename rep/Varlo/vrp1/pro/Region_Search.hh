@@ -1,5 +1,5 @@
-#ifndef VARLO_PRO_PART_SEARCH_HH
-#define VARLO_PRO_PART_SEARCH_HH
+#ifndef VARLO_PRO_REGION_SEARCH_HH
+#define VARLO_PRO_REGION_SEARCH_HH
 
 #include <memory>
 #include <vector>
@@ -7,7 +7,7 @@
 namespace Varlo {
 
 class Operator_Pool;
-class Part_Rules;
+class Region_Rules;
 class Population;
 class Problem;
 class SetUpParams;
@@ -16,14 +16,14 @@ class Solution;
 // An island's genetic search of its part of a shared plan, as an instance
 // of its own (decomposition in the manner of Santini, Schneider, Vidal and
 // Vigo 2023): a population of the part's own, under the settings the
-// problem half gives (Part_Rules::part_configuration), whose first parent is
+// problem half gives (Region_Rules::region_configuration), whose first parent is
 // the part's routes as the plan has them, so the part never gets worse.
-class Part_Search {
+class Region_Search {
 public:
-    explicit Part_Search(const Part_Rules& rules);
-    ~Part_Search();
-    Part_Search(const Part_Search&) = delete;
-    Part_Search& operator=(const Part_Search&) = delete;
+    explicit Region_Search(const Region_Rules& rules);
+    ~Region_Search();
+    Region_Search(const Region_Search&) = delete;
+    Region_Search& operator=(const Region_Search&) = delete;
 
     // The part of `plan` becomes the search's instance; false (and no search)
     // when it is none (its routes serve other customers too).
@@ -41,7 +41,7 @@ public:
     static const int kSpareSlots = 2;
 
 private:
-    const Part_Rules& _rules;
+    const Region_Rules& _rules;
     // In the order they are built; destroyed the other way round.
     std::unique_ptr<Problem> _sub;
     std::unique_ptr<Operator_Pool> _pool;

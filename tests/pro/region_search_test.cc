@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "../req/random_instance.hh"
-#include "pro/Part_Rules.hh"
-#include "pro/Part_Search.hh"
-#include "req/Plan_Parts.hh"
+#include "pro/Region_Rules.hh"
+#include "pro/Region_Search.hh"
+#include "req/Plan_Regions.hh"
 #include "req/Route_Split.hh"
 #include "req/Solution.hh"
 
@@ -48,7 +48,7 @@ std::vector<int> other_slots(const Solution& plan, const std::vector<int>& part)
     return outside;
 }
 
-TEST(PartSearch, ImprovesThePartAloneAndNeverWorsensThePlan) {
+TEST(RegionSearch, ImprovesThePartAloneAndNeverWorsensThePlan) {
     Problem pbm = Random_Instance{200, 50, 1e30, 1}.make(240, 31);
     pbm.route_slots(240 / 5);
     const Solution plan = split_plan(pbm, 32);
@@ -58,8 +58,8 @@ TEST(PartSearch, ImprovesThePartAloneAndNeverWorsensThePlan) {
     const std::vector<int>& part = parts[1];
     const std::vector<int> outside = other_slots(plan, part);
 
-    std::unique_ptr<Part_Rules> rules(make_part_rules());
-    Part_Search search(*rules);
+    std::unique_ptr<Region_Rules> rules(make_region_rules());
+    Region_Search search(*rules);
     ASSERT_TRUE(search.begin(plan, part));
     ASSERT_TRUE(search.active());
 
@@ -83,7 +83,7 @@ TEST(PartSearch, ImprovesThePartAloneAndNeverWorsensThePlan) {
     EXPECT_FALSE(search.step());
 }
 
-TEST(PartSearch, RefusesAPartWhoseRoutesServeOthersToo) {
+TEST(RegionSearch, RefusesAPartWhoseRoutesServeOthersToo) {
     Problem pbm = Random_Instance{200, 50, 1e30, 1}.make(120, 41);
     pbm.route_slots(120 / 5);
     const Solution plan = split_plan(pbm, 42);
@@ -95,8 +95,8 @@ TEST(PartSearch, RefusesAPartWhoseRoutesServeOthersToo) {
             break;
         }
     ASSERT_FALSE(part.empty());
-    std::unique_ptr<Part_Rules> rules(make_part_rules());
-    Part_Search search(*rules);
+    std::unique_ptr<Region_Rules> rules(make_region_rules());
+    Region_Search search(*rules);
     EXPECT_FALSE(search.begin(plan, part));
     EXPECT_FALSE(search.active());
 }

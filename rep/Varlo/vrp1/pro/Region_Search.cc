@@ -1,11 +1,11 @@
-#include "pro/Part_Search.hh"
+#include "pro/Region_Search.hh"
 
 #include <sstream>
 
 #include "pro/Direction.hh"
 #include "pro/Operator_Pool.hh"
-#include "pro/Part_Rules.hh"
 #include "pro/Population.hh"
+#include "pro/Region_Rules.hh"
 #include "pro/SetUpParams.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
@@ -18,18 +18,18 @@ const double kImprovement = 1e-6;
 
 } // namespace
 
-Part_Search::Part_Search(const Part_Rules& rules) : _rules(rules), _best(0.0) {}
+Region_Search::Region_Search(const Region_Rules& rules) : _rules(rules), _best(0.0) {}
 
-Part_Search::~Part_Search() { end(); }
+Region_Search::~Region_Search() { end(); }
 
-void Part_Search::end() {
+void Region_Search::end() {
     _population.reset();
     _setup.reset();
     _pool.reset();
     _sub.reset();
 }
 
-bool Part_Search::begin(const Solution& plan, const std::vector<int>& part) {
+bool Region_Search::begin(const Solution& plan, const std::vector<int>& part) {
     end();
     std::unique_ptr<Problem> sub(new Problem());
     if (!_rules.part_instance(plan, part, kSpareSlots, *sub, _points) || _points.size() < 3)
@@ -38,7 +38,7 @@ bool Part_Search::begin(const Solution& plan, const std::vector<int>& part) {
     _plan.reset(new Solution(plan));
     _pool.reset(new Operator_Pool(*_sub));
     _setup.reset(new SetUpParams(*_pool));
-    std::istringstream settings(_rules.part_configuration());
+    std::istringstream settings(_rules.region_configuration());
     settings >> *_setup;
     _population.reset(new Population(*_sub, *_setup));
     for (int i = 0; i < static_cast<int>(_population->parents().size()); i++)
@@ -51,7 +51,7 @@ bool Part_Search::begin(const Solution& plan, const std::vector<int>& part) {
     return true;
 }
 
-bool Part_Search::step() {
+bool Region_Search::step() {
     if (!active())
         return false;
     _population->evolution();

@@ -1,4 +1,4 @@
-#include "pro/Part_Orders.hh"
+#include "pro/Region_Orders.hh"
 
 #include <cstring>
 
@@ -10,16 +10,15 @@
 
 namespace Varlo {
 
-Part_Orders::Part_Orders(Send_Pool& pool, MPI_Comm control, int nb_proc)
-    : _pool(pool), _control(control), _sent(static_cast<std::size_t>(nb_proc), 0),
-      _received(0) {}
+Region_Orders::Region_Orders(Send_Pool& pool, MPI_Comm control, int nb_proc)
+    : _pool(pool), _control(control), _sent(static_cast<std::size_t>(nb_proc), 0), _received(0) {}
 
-void Part_Orders::begin_trial() {
+void Region_Orders::begin_trial() {
     std::fill(_sent.begin(), _sent.end(), 0);
     _received = 0;
 }
 
-void Part_Orders::send(int island, const Solution& plan, const std::vector<int>& part) {
+void Region_Orders::send(int island, const Solution& plan, const std::vector<int>& part) {
     if (_control == MPI_COMM_NULL)
         return;
     // dimension, part size, the tour, the part
@@ -37,7 +36,7 @@ void Part_Orders::send(int island, const Solution& plan, const std::vector<int>&
     _sent[static_cast<std::size_t>(island)]++;
 }
 
-bool Part_Orders::waiting() {
+bool Region_Orders::waiting() {
     if (_control == MPI_COMM_NULL)
         return false;
     int pending = 0;
@@ -45,7 +44,7 @@ bool Part_Orders::waiting() {
     return pending != 0;
 }
 
-void Part_Orders::receive() {
+void Region_Orders::receive() {
     MPI_Status status;
     MPI_CHECKED(MPI_Probe(0, kTag, _control, &status));
     int count = 0;
@@ -55,7 +54,7 @@ void Part_Orders::receive() {
     _received++;
 }
 
-bool Part_Orders::take(Solution& plan, std::vector<int>& part) {
+bool Region_Orders::take(Solution& plan, std::vector<int>& part) {
     bool any = false;
     while (waiting()) {
         receive();
@@ -74,8 +73,7 @@ bool Part_Orders::take(Solution& plan, std::vector<int>& part) {
         if (*v < 1 || *v > n)
             return false;
     Solution received(plan);
-    std::memcpy(received.routes().get_first(), _message.data() + 2,
-                plan.dimension() * sizeof(int));
+    std::memcpy(received.routes().get_first(), _message.data() + 2, plan.dimension() * sizeof(int));
     if (!received.is_permutation())
         return false;
     // A dropped order leaves the caller's plan and part as they were.
@@ -84,7 +82,7 @@ bool Part_Orders::take(Solution& plan, std::vector<int>& part) {
     return true;
 }
 
-void Part_Orders::take_owed(int sent) {
+void Region_Orders::take_owed(int sent) {
     QUORRA_CHECK("Varlo.pro", _received <= sent);
     while (_received < sent)
         receive();

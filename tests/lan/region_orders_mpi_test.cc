@@ -13,7 +13,7 @@
 
 #include "Quorra/netstream.hh"
 #include "pro/Island_Link.hh"
-#include "pro/Part_Orders.hh"
+#include "pro/Region_Orders.hh"
 #include "pro/Send_Pool.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
@@ -87,11 +87,11 @@ void await_ready(MPI_Comm comm) {
     MPI_Recv(&ready, 1, MPI_INT, 0, kReadyTag, comm, MPI_STATUS_IGNORE);
 }
 
-TEST(PartOrders, IslandTakesTheLatestOrderAndDropsThoseBefore) {
+TEST(RegionOrders, IslandTakesTheLatestOrderAndDropsThoseBefore) {
     Own_Comm comm;
     const int pid = pid_of(comm.get()), nb_proc = size_of(comm.get());
     Send_Pool pool(comm.get());
-    Part_Orders orders(pool, comm.get(), nb_proc);
+    Region_Orders orders(pool, comm.get(), nb_proc);
     orders.begin_trial();
     const int kOrders = 4;
     if (pid == 0) {
@@ -132,8 +132,16 @@ struct Corruption {
 void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }
 
 const Corruption corruptions[] = {
-    {"LongerTour", [](std::vector<int>& m, int) { m[0]++; m.insert(m.begin() + 2, m[0]); }},
-    {"ShorterTour", [](std::vector<int>& m, int) { m[0]--; m.erase(m.begin() + 2); }},
+    {"LongerTour",
+     [](std::vector<int>& m, int) {
+         m[0]++;
+         m.insert(m.begin() + 2, m[0]);
+     }},
+    {"ShorterTour",
+     [](std::vector<int>& m, int) {
+         m[0]--;
+         m.erase(m.begin() + 2);
+     }},
     {"PartLongerThanSent", [](std::vector<int>& m, int) { m[1]++; }},
     {"PartShorterThanSent", [](std::vector<int>& m, int) { m[1]--; }},
     {"NegativePartSize", [](std::vector<int>& m, int) { m[1] = -1; }},
@@ -146,16 +154,16 @@ const Corruption corruptions[] = {
     {"Empty", [](std::vector<int>& m, int) { m.clear(); }},
 };
 
-class PartOrdersCorrupt : public testing::TestWithParam<Corruption> {};
+class RegionOrdersCorrupt : public testing::TestWithParam<Corruption> {};
 
 // The latest order spoilt: the island takes nothing and keeps its plan and
 // part, and the next sound order is taken as usual.
-TEST_P(PartOrdersCorrupt, LatestOrderThatIsNoTourIsDropped) {
+TEST_P(RegionOrdersCorrupt, LatestOrderThatIsNoTourIsDropped) {
     const Corruption& c = GetParam();
     Own_Comm comm;
     const int pid = pid_of(comm.get()), nb_proc = size_of(comm.get());
     Send_Pool pool(comm.get());
-    Part_Orders orders(pool, comm.get(), nb_proc);
+    Region_Orders orders(pool, comm.get(), nb_proc);
     orders.begin_trial();
     if (pid == 0) {
         for (int island = 1; island < nb_proc; island++) {
@@ -167,7 +175,7 @@ TEST_P(PartOrdersCorrupt, LatestOrderThatIsNoTourIsDropped) {
             message.insert(message.end(), part.begin(), part.end());
             c.spoil(message, g_problem->nCustomers());
             MPI_Send(message.data(), static_cast<int>(message.size()), MPI_INT, island,
-                     Part_Orders::kTag, comm.get());
+                     Region_Orders::kTag, comm.get());
             send_ready(comm.get(), island);
         }
         MPI_Barrier(comm.get());
@@ -192,7 +200,7 @@ TEST_P(PartOrdersCorrupt, LatestOrderThatIsNoTourIsDropped) {
     MPI_Barrier(comm.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PartOrdersCorrupt, testing::ValuesIn(corruptions),
+INSTANTIATE_TEST_SUITE_P(Table, RegionOrdersCorrupt, testing::ValuesIn(corruptions),
                          [](const testing::TestParamInfo<Corruption>& info) {
                              return std::string(info.param.name);
                          });
@@ -203,7 +211,7 @@ enum class Taking { none, once, all };
 // Orders still on their way when a trial ends are taken by the hand-over:
 // the next trial starts with none waiting (the hand-over's notice came after
 // them), and the island's first order is that trial's own.
-TEST(PartOrdersHandover, NothingOfOneTrialIsTakenInTheNext) {
+TEST(RegionOrdersHandover, NothingOfOneTrialIsTakenInTheNext) {
     NetStream stream;
     Island_Link link(stream);
     const int pid = stream.my_pid(), nb_proc = stream.pnumber();
@@ -215,18 +223,18 @@ TEST(PartOrdersHandover, NothingOfOneTrialIsTakenInTheNext) {
         if (pid == 0) {
             for (int k = 0; k < kOrders; k++)
                 for (int island = 1; island < nb_proc; island++)
-                    link.parts().send(island, order_plan(island, 10 * round + k),
-                                      order_part(island, k));
+                    link.region_orders().send(island, order_plan(island, 10 * round + k),
+                                              order_part(island, k));
             link.finish_coordinator_trial(false);
         } else {
             Solution plan(*g_problem);
             std::vector<int> part;
             if (taking == Taking::once)
-                while (!link.parts().take(plan, part)) {
+                while (!link.region_orders().take(plan, part)) {
                 }
             if (taking == Taking::all)
                 while (tour_of(plan) != tour_of(order_plan(pid, 10 * round + kOrders - 1)))
-                    link.parts().take(plan, part);
+                    link.region_orders().take(plan, part);
             link.finish_island_trial();
         }
         // The trial's closing barrier, as the solver has it: no order of the
@@ -238,19 +246,20 @@ TEST(PartOrdersHandover, NothingOfOneTrialIsTakenInTheNext) {
         if (pid != 0) {
             Solution plan(*g_problem);
             std::vector<int> part;
-            EXPECT_FALSE(link.parts().take(plan, part)) << "an order of the trial before";
+            EXPECT_FALSE(link.region_orders().take(plan, part)) << "an order of the trial before";
         }
         MPI_Barrier(MPI_COMM_WORLD);
         if (pid == 0) {
             for (int island = 1; island < nb_proc; island++)
-                link.parts().send(island, order_plan(island, 10 * round + 9), order_part(island, 9));
+                link.region_orders().send(island, order_plan(island, 10 * round + 9),
+                                          order_part(island, 9));
             for (int island = 1; island < nb_proc; island++)
-                EXPECT_EQ(link.parts().sent_to(island), 1);
+                EXPECT_EQ(link.region_orders().sent_to(island), 1);
             link.finish_coordinator_trial(false);
         } else {
             Solution plan(*g_problem);
             std::vector<int> part;
-            while (!link.parts().take(plan, part)) {
+            while (!link.region_orders().take(plan, part)) {
             }
             EXPECT_EQ(tour_of(plan), tour_of(order_plan(pid, 10 * round + 9)));
             EXPECT_EQ(part, order_part(pid, 9));

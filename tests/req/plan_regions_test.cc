@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "pro/Part_Rules.hh"
-#include "req/Plan_Parts.hh"
+#include "pro/Region_Rules.hh"
+#include "req/Plan_Regions.hh"
 #include "req/Problem.hh"
 #include "req/Route_Cost.hh"
 #include "req/Solution.hh"
 
-using Varlo::Part_Merge;
 using Varlo::Problem;
+using Varlo::Region_Merge;
 using Varlo::Solution;
 
 namespace {
@@ -58,9 +58,9 @@ Problem star(int capacity, double max_route_time, int slots, int service = 0) {
 }
 
 const double kRoot2 = std::sqrt(2.0);
-const double kEastNorth = 40 + 20 * kRoot2;                                   // 1 2 4 3
+const double kEastNorth = 40 + 20 * kRoot2;                                    // 1 2 4 3
 const double kZigzag = 10 + 10 * kRoot2 + std::sqrt(500.0) + 20 * kRoot2 + 20; // 1 3 2 4
-const double kRound = 60 + 20 * kRoot2 + 2 * std::sqrt(500.0);               // 1 2 4 3 6 5 8 7
+const double kRound = 60 + 20 * kRoot2 + 2 * std::sqrt(500.0);                 // 1 2 4 3 6 5 8 7
 
 // Summed leg by leg as the plan's evaluation sums them.
 double east_north_travel() {
@@ -77,7 +77,7 @@ struct MergeCase {
     Routes plan;
     Routes candidate;
     std::vector<int> part;
-    Part_Merge outcome;
+    Region_Merge outcome;
     Routes merged;    // when taken
     double plan_cost; // the plan's cost before
     double saving;    // when taken
@@ -104,7 +104,7 @@ TEST_P(MergePart, TakesOnlyBetterClosedFeasibleRoutesThatFit) {
 
     double saving = -1.0;
     EXPECT_EQ(Varlo::merge_part(plan, candidate, c.part, saving), c.outcome);
-    if (c.outcome != Part_Merge::taken) {
+    if (c.outcome != Region_Merge::taken) {
         EXPECT_EQ(tour_of(plan), before);
         EXPECT_EQ(saving, 0.0);
         return;
@@ -118,7 +118,7 @@ TEST_P(MergePart, TakesOnlyBetterClosedFeasibleRoutesThatFit) {
     // The seam the coordinator uses says the same and gains as much.
     Solution again(pbm);
     write_tour(again, c.plan);
-    std::unique_ptr<Varlo::Part_Rules> rules(Varlo::make_part_rules());
+    std::unique_ptr<Varlo::Region_Rules> rules(Varlo::make_region_rules());
     double gain = 0.0;
     EXPECT_TRUE(rules->merge(again, candidate, c.part, gain));
     EXPECT_EQ(tour_of(again), tour_of(plan));
@@ -130,92 +130,215 @@ const std::vector<int> kEastAndNorth{1, 2, 3, 4};
 const MergeCase merges[] = {
     // One route for two: the part's second slot is freed; the candidate's
     // routes outside the part stay out.
-    {"FewerRoutes", 4, 1e9, 5,
+    {"FewerRoutes",
+     4,
+     1e9,
+     5,
      {{5, 6}, {1, 2}, {3, 4}, {7, 8}, {}},
      {{}, {7, 8, 5, 6}, {1, 2, 4, 3}, {}, {}},
-     kEastAndNorth, Part_Merge::taken,
-     {{5, 6}, {1, 2, 4, 3}, {}, {7, 8}, {}}, 160, 80 - kEastNorth},
+     kEastAndNorth,
+     Region_Merge::taken,
+     {{5, 6}, {1, 2, 4, 3}, {}, {7, 8}, {}},
+     160,
+     80 - kEastNorth},
     // Two routes for one: the part's slot and then the first empty one, in
     // the candidate's slot order.
-    {"MoreRoutesIntoAnEmptySlot", 4, 1e9, 5,
+    {"MoreRoutesIntoAnEmptySlot",
+     4,
+     1e9,
+     5,
      {{5, 6}, {1, 3, 2, 4}, {7, 8}, {}, {}},
      {{7, 8}, {5, 6}, {}, {3, 4}, {1, 2}},
-     kEastAndNorth, Part_Merge::taken,
-     {{5, 6}, {3, 4}, {7, 8}, {1, 2}, {}}, 80 + kZigzag, kZigzag - 80},
-    {"WholePlanAsOnePart", 8, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::taken,
+     {{5, 6}, {3, 4}, {7, 8}, {1, 2}, {}},
+     80 + kZigzag,
+     kZigzag - 80},
+    {"WholePlanAsOnePart",
+     8,
+     1e9,
+     5,
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
      {{}, {}, {1, 2, 4, 3, 6, 5, 8, 7}, {}, {}},
-     {1, 2, 3, 4, 5, 6, 7, 8}, Part_Merge::taken,
-     {{1, 2, 4, 3, 6, 5, 8, 7}, {}, {}, {}, {}}, 160, 160 - kRound},
+     {1, 2, 3, 4, 5, 6, 7, 8},
+     Region_Merge::taken,
+     {{1, 2, 4, 3, 6, 5, 8, 7}, {}, {}, {}, {}},
+     160,
+     160 - kRound},
     // With a service time of 5 the plan costs 5 more per leg and per empty
     // slot; the fitness gains what the travel saves less the freed slot's 5.
-    {"FewerRoutesWithServiceTime", 4, 1e9, 5,
+    {"FewerRoutesWithServiceTime",
+     4,
+     1e9,
+     5,
      {{5, 6}, {1, 2}, {3, 4}, {7, 8}, {}},
      {{}, {7, 8, 5, 6}, {1, 2, 4, 3}, {}, {}},
-     kEastAndNorth, Part_Merge::taken,
-     {{5, 6}, {1, 2, 4, 3}, {}, {7, 8}, {}}, 160 + 12 * 5 + 5, 80 - kEastNorth, 5},
-    {"MoreRoutesWithServiceTime", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::taken,
+     {{5, 6}, {1, 2, 4, 3}, {}, {7, 8}, {}},
+     160 + 12 * 5 + 5,
+     80 - kEastNorth,
+     5},
+    {"MoreRoutesWithServiceTime",
+     4,
+     1e9,
+     5,
      {{5, 6}, {1, 3, 2, 4}, {7, 8}, {}, {}},
      {{7, 8}, {5, 6}, {}, {3, 4}, {1, 2}},
-     kEastAndNorth, Part_Merge::taken,
-     {{5, 6}, {3, 4}, {7, 8}, {1, 2}, {}}, 80 + kZigzag + 11 * 5 + 2 * 5, kZigzag - 80, 5},
+     kEastAndNorth,
+     Region_Merge::taken,
+     {{5, 6}, {3, 4}, {7, 8}, {1, 2}, {}},
+     80 + kZigzag + 11 * 5 + 2 * 5,
+     kZigzag - 80,
+     5},
     // One route for two that travels less only by the leg it saves (service
     // 20): the freed slot costs 20 again, and the plan would lose.
-    {"FewerRoutesDearerOnceTheFreedSlotIsPriced", 4, 1e9, 5,
+    {"FewerRoutesDearerOnceTheFreedSlotIsPriced",
+     4,
+     1e9,
+     5,
      {{5, 6}, {1, 2}, {3, 4}, {7, 8}, {}},
      {{5, 6}, {1, 3, 2, 4}, {7, 8}, {}, {}},
-     kEastAndNorth, Part_Merge::not_better, {}, 160 + 12 * 20 + 20, 0, 20},
-    {"EqualTravel", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::not_better,
+     {},
+     160 + 12 * 20 + 20,
+     0,
+     20},
+    {"EqualTravel",
+     4,
+     1e9,
+     5,
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
      {{4, 3}, {}, {2, 1}, {5, 6}, {7, 8}},
-     kEastAndNorth, Part_Merge::not_better, {}, 160, 0},
-    {"LongerTravel", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::not_better,
+     {},
+     160,
+     0},
+    {"LongerTravel",
+     4,
+     1e9,
+     5,
      {{1, 2, 4, 3}, {5, 6}, {7, 8}, {}, {}},
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
-     kEastAndNorth, Part_Merge::not_better, {}, 80 + kEastNorth, 0},
-    {"CandidateRouteLeavesThePart", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::not_better,
+     {},
+     80 + kEastNorth,
+     0},
+    {"CandidateRouteLeavesThePart",
+     4,
+     1e9,
+     5,
      {{1, 3, 2, 4}, {5, 6}, {7, 8}, {}, {}},
      {{1, 2}, {3, 4, 5}, {6}, {7, 8}, {}},
-     kEastAndNorth, Part_Merge::not_closed, {}, 80 + kZigzag, 0},
-    {"PlanRouteLeavesThePart", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::not_closed,
+     {},
+     80 + kZigzag,
+     0},
+    {"PlanRouteLeavesThePart",
+     4,
+     1e9,
+     5,
      {{1, 3, 2, 4}, {5, 6}, {7, 8}, {}, {}},
      {{1, 2, 3}, {4}, {5, 6}, {7, 8}, {}},
-     {1, 2, 3}, Part_Merge::not_closed, {}, 80 + kZigzag, 0},
-    {"OverloadedRoute", 6, 1e9, 5,
+     {1, 2, 3},
+     Region_Merge::not_closed,
+     {},
+     80 + kZigzag,
+     0},
+    {"OverloadedRoute",
+     6,
+     1e9,
+     5,
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
      {{1, 2, 4, 3, 6, 5, 8, 7}, {}, {}, {}, {}},
-     {1, 2, 3, 4, 5, 6, 7, 8}, Part_Merge::not_feasible, {}, 160, 0},
+     {1, 2, 3, 4, 5, 6, 7, 8},
+     Region_Merge::not_feasible,
+     {},
+     160,
+     0},
     // East, north and west in one route: shorter than three, longer than 70.
-    {"RouteOverTheTimeLimit", 6, 70, 5,
+    {"RouteOverTheTimeLimit",
+     6,
+     70,
+     5,
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
      {{2, 1, 3, 4, 6, 5}, {7, 8}, {}, {}, {}},
-     {1, 2, 3, 4, 5, 6}, Part_Merge::not_feasible, {}, 160, 0},
+     {1, 2, 3, 4, 5, 6},
+     Region_Merge::not_feasible,
+     {},
+     160,
+     0},
     // The route-time limit itself is allowed (-1: the travel of 1 2 4 3).
-    {"RouteAtTheTimeLimit", 4, -1, 5,
+    {"RouteAtTheTimeLimit",
+     4,
+     -1,
+     5,
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
      {{1, 2, 4, 3}, {5, 6}, {7, 8}, {}, {}},
-     kEastAndNorth, Part_Merge::taken,
-     {{1, 2, 4, 3}, {}, {5, 6}, {7, 8}, {}}, 160, 80 - kEastNorth},
-    {"NoFreeSlot", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::taken,
+     {{1, 2, 4, 3}, {}, {5, 6}, {7, 8}, {}},
+     160,
+     80 - kEastNorth},
+    {"NoFreeSlot",
+     4,
+     1e9,
+     5,
      {{1, 3, 2, 4}, {5}, {6}, {7}, {8}},
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
-     kEastAndNorth, Part_Merge::no_room, {}, kZigzag + 120, 0},
-    {"CandidateNotAPermutation", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::no_room,
+     {},
+     kZigzag + 120,
+     0},
+    {"CandidateNotAPermutation",
+     4,
+     1e9,
+     5,
      {{1, 3, 2, 4}, {5, 6}, {7, 8}, {}, {}},
      {{1, 1}, {3, 4}, {5, 6}, {7, 8}, {}},
-     kEastAndNorth, Part_Merge::not_a_plan, {}, 80 + kZigzag, 0},
-    {"CandidateOfAnotherDimension", 4, 1e9, 6,
+     kEastAndNorth,
+     Region_Merge::not_a_plan,
+     {},
+     80 + kZigzag,
+     0},
+    {"CandidateOfAnotherDimension",
+     4,
+     1e9,
+     6,
      {{1, 3, 2, 4}, {5, 6}, {7, 8}, {}, {}},
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}, {}},
-     kEastAndNorth, Part_Merge::not_a_plan, {}, 80 + kZigzag, 0},
-    {"PartCustomerOutOfRange", 4, 1e9, 5,
+     kEastAndNorth,
+     Region_Merge::not_a_plan,
+     {},
+     80 + kZigzag,
+     0},
+    {"PartCustomerOutOfRange",
+     4,
+     1e9,
+     5,
      {{1, 3, 2, 4}, {5, 6}, {7, 8}, {}, {}},
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
-     {1, 2, 3, 4, 9}, Part_Merge::not_a_plan, {}, 80 + kZigzag, 0},
-    {"PartNamesTheDepot", 4, 1e9, 5,
+     {1, 2, 3, 4, 9},
+     Region_Merge::not_a_plan,
+     {},
+     80 + kZigzag,
+     0},
+    {"PartNamesTheDepot",
+     4,
+     1e9,
+     5,
      {{1, 3, 2, 4}, {5, 6}, {7, 8}, {}, {}},
      {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {}},
-     {0, 1, 2, 3, 4}, Part_Merge::not_a_plan, {}, 80 + kZigzag, 0},
+     {0, 1, 2, 3, 4},
+     Region_Merge::not_a_plan,
+     {},
+     80 + kZigzag,
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MergePart, testing::ValuesIn(merges),
@@ -253,8 +376,7 @@ struct Sector_Plan {
                 y.push_back(10 * k * std::sin(angle));
             }
         }
-        pbm.build(x, y, std::vector<int>(x.size(), 1), 1000, 1e30, 0, 0.0,
-                  Problem::Rounding::none);
+        pbm.build(x, y, std::vector<int>(x.size(), 1), 1000, 1e30, 0, 0.0, Problem::Rounding::none);
         pbm.route_slots(slots);
         routes.assign(static_cast<std::size_t>(slots), {});
         for (int s = 0; s < sectors; s++)
@@ -276,7 +398,7 @@ struct CutCase {
     std::vector<int> sizes;
     int parts;
     int least;
-    double turn; // in eighths of the circle past -pi
+    double turn;                       // in eighths of the circle past -pi
     std::vector<std::vector<int>> cut; // sectors of each part
 };
 
@@ -325,7 +447,7 @@ TEST_P(CutPlan, WholeRoutesByAngleEachCustomerOnce) {
         EXPECT_EQ(seen[v], 1) << "customer " << v;
     EXPECT_LE(static_cast<int>(cut.size()), std::max(1, c.parts));
 
-    std::unique_ptr<Varlo::Part_Rules> rules(Varlo::make_part_rules());
+    std::unique_ptr<Varlo::Region_Rules> rules(Varlo::make_region_rules());
     EXPECT_EQ(rules->cut(plan, c.parts, c.least, turn), cut);
 }
 
@@ -336,8 +458,7 @@ const CutCase cuts[] = {
     // A part closes once it holds its share (8 of 24), not before.
     {"ShareOfAThird", kEightOfThree, 3, 1, 0, {{0, 1, 2}, {3, 4, 5}, {6, 7}}},
     // More parts asked than routes hold shares for.
-    {"FewerRoutesThanParts", kEightOfThree, 12, 1, 0,
-     {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}},
+    {"FewerRoutesThanParts", kEightOfThree, 12, 1, 0, {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}},
     {"OnePart", kEightOfThree, 1, 1, 0, {{0, 1, 2, 3, 4, 5, 6, 7}}},
     {"NoPartsAskedIsOne", kEightOfThree, 0, 1, 0, {{0, 1, 2, 3, 4, 5, 6, 7}}},
     // The least customers make parts larger and fewer.

@@ -1,5 +1,5 @@
-#ifndef VARLO_PRO_PART_ORDERS_HH
-#define VARLO_PRO_PART_ORDERS_HH
+#ifndef VARLO_PRO_REGION_ORDERS_HH
+#define VARLO_PRO_REGION_ORDERS_HH
 
 #include <mpi.h>
 
@@ -16,10 +16,10 @@ class Solution;
 // mix with migrants or stop orders. Process 0 counts what it sends to each
 // island, and the end-of-trial hand-over tells each island how many to
 // take, so nothing of one trial is read in the next.
-class Part_Orders {
+class Region_Orders {
 public:
     // MPI_COMM_NULL: no orders travel (a link without hand-over).
-    Part_Orders(Send_Pool& pool, MPI_Comm control, int nb_proc);
+    Region_Orders(Send_Pool& pool, MPI_Comm control, int nb_proc);
 
     void begin_trial();
     // Process 0: the plan and the part's customers to `island`.

@@ -1,5 +1,5 @@
-#ifndef VARLO_PRO_PART_RULES_HH
-#define VARLO_PRO_PART_RULES_HH
+#ifndef VARLO_PRO_REGION_RULES_HH
+#define VARLO_PRO_REGION_RULES_HH
 
 #include <vector>
 
@@ -9,10 +9,10 @@ class Problem;
 class Solution;
 
 // What a part of a plan is, which only the problem half can say (its
-// routing half is req/Plan_Parts).
-class Part_Rules {
+// routing half is req/Plan_Regions).
+class Region_Rules {
 public:
-    virtual ~Part_Rules() {}
+    virtual ~Region_Rules() {}
     // The plan's customers in at most `parts` parts of at least `least`
     // customers, cut from `turn` (radians) on; each customer in one part.
     virtual std::vector<std::vector<int>> cut(const Solution& plan, int parts, int least,
@@ -35,11 +35,11 @@ public:
     virtual bool put_part(Solution& plan, const std::vector<int>& points,
                           const Solution& sub_plan) const = 0;
     // The settings of a part's own genetic search, as a configuration file.
-    virtual const char* part_configuration() const = 0;
+    virtual const char* region_configuration() const = 0;
 };
 
 // Made by the problem half; owned by the caller.
-Part_Rules* make_part_rules();
+Region_Rules* make_region_rules();
 
 } // namespace Varlo
 

@@ -1,5 +1,5 @@
-#ifndef VARLO_REQ_PLAN_PARTS_HH
-#define VARLO_REQ_PLAN_PARTS_HH
+#ifndef VARLO_REQ_PLAN_REGIONS_HH
+#define VARLO_REQ_PLAN_REGIONS_HH
 
 #include <vector>
 
@@ -27,7 +27,7 @@ std::vector<std::vector<int>> cut_plan(const Solution& plan, int parts, int leas
 std::vector<int> slots_holding(const Solution& plan, const std::vector<int>& customers);
 
 // What merge_part made of a candidate.
-enum class Part_Merge {
+enum class Region_Merge {
     taken,
     not_better,   // its routes of the part cost no less than the plan's
     not_closed,   // its routes (or the plan's) of the part serve other customers too
@@ -42,8 +42,8 @@ enum class Part_Merge {
 // ones, and cost less. Only the routes of the part (and the slots they free
 // or fill) are priced; `saving` is what the plan's fitness gains (0 unless
 // taken). The other routes keep their slots.
-Part_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
-                      double& saving);
+Region_Merge merge_part(Solution& plan, const Solution& candidate, const std::vector<int>& part,
+                        double& saving);
 
 // The part's routes as a plan of `sub`, the problem that Problem::build_part
 // makes of `points` (the depot, then the part's customers): customer
@@ -57,7 +57,7 @@ void part_routes(const Solution& plan, const std::vector<int>& points, Solution&
 bool put_part(Solution& plan, const std::vector<int>& points, const Solution& sub_plan);
 
 // The settings of a part's own genetic search (islands that share one plan).
-extern const char* const kPartConfiguration;
+extern const char* const kRegionConfiguration;
 
 } // namespace Varlo
 
