@@ -13,7 +13,8 @@ class Table(ToolTest):
     tool = "bench-solve"
 
     def test_checked_rows_and_mean_gap(self):
-        result = self.run_tool("--program", PROGRAM, "-n", "1", "-t", "0.5",
+        # Room for the sanitizer build on a busy machine: the table is what is tested.
+        result = self.run_tool("--program", PROGRAM, "-n", "1", "-t", "3",
                                test_data("vrplib/halves.vrp"),
                                test_data("vrplib/twenty-full-loads.vrp"),
                                "--", "--generations", "300")
