@@ -17,6 +17,7 @@
 #include "pro/Send_Pool.hh"
 #include "req/Problem.hh"
 #include "req/Solution.hh"
+#include "tiny_problem_main.hh"
 
 using namespace Varlo;
 
@@ -272,18 +273,4 @@ TEST(RegionOrdersHandover, NothingOfOneTrialIsTakenInTheNext) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    NetStream::init(argc, argv);
-    g_problem = new Problem;
-    std::ifstream in(std::string(VRP_TEST_DATA) + "/tiny.txt");
-    std::string error;
-    if (!g_problem->read(in, "tiny.txt", error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    const int status = RUN_ALL_TESTS();
-    delete g_problem;
-    NetStream::finalize();
-    return status;
-}
+int main(int argc, char** argv) { return run_with_tiny_problem(argc, argv, g_problem); }

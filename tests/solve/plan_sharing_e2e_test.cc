@@ -16,14 +16,6 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The shipped configuration with the period of its plan sharing line set to
 // `period` seconds; empty when it has no such line.
 std::string with_period(const std::string& config, const std::string& period) {

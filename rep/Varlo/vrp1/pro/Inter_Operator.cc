@@ -16,12 +16,9 @@ const char* const setup_operation = "virtual void Varlo::Inter_Operator::setup(c
 
 // The state variable names, in the order both mirror operations use.
 const char* const state_names[] = {
-    "_migration_rate",
-    "_migration_size",
-    "_migration_selection_1",
-    "_migration_selection_2",
-    "_migration_selection_conf_1",
-    "_migration_selection_conf_2",
+    "_migration_rate",          "_migration_size",
+    "_migration_selection_1",   "_migration_selection_2",
+    "_migration_selection_conf_1", "_migration_selection_conf_2",
 };
 
 } // namespace
@@ -89,24 +86,18 @@ void Inter_Operator::setup(char* line) {
 }
 
 void Inter_Operator::RefreshState(const StateCenter& _sc) const {
-    const unsigned int* const fields[] = {&migration_rate,
-                                          &migration_size,
-                                          &migration_selection_1,
-                                          &migration_selection_2,
-                                          &migration_selection_conf_1,
-                                          &migration_selection_conf_2};
+    const unsigned int* const fields[] = {&migration_rate,         &migration_size,
+                                          &migration_selection_1,  &migration_selection_2,
+                                          &migration_selection_conf_1, &migration_selection_conf_2};
     for (int i = 0; i < 6; i++)
-        _sc.set_contents_state_variable(state_names[i], reinterpret_cast<const char*>(fields[i]), 1,
-                                        sizeof(unsigned int));
+        _sc.set_contents_state_variable(state_names[i], reinterpret_cast<const char*>(fields[i]),
+                                        1, sizeof(unsigned int));
 }
 
 void Inter_Operator::UpdateFromState(const StateCenter& _sc) {
-    unsigned int* const fields[] = {&migration_rate,
-                                    &migration_size,
-                                    &migration_selection_1,
-                                    &migration_selection_2,
-                                    &migration_selection_conf_1,
-                                    &migration_selection_conf_2};
+    unsigned int* const fields[] = {&migration_rate,         &migration_size,
+                                    &migration_selection_1,  &migration_selection_2,
+                                    &migration_selection_conf_1, &migration_selection_conf_2};
     unsigned long nitems, length;
     for (int i = 0; i < 6; i++)
         _sc.get_contents_state_variable(state_names[i], reinterpret_cast<char*>(fields[i]),
@@ -142,13 +133,14 @@ void Plan_Sharing::setup(char* line) {
         fatal_condition("Varlo.pro", operation, figures);
     cursor = end;
     int least = kDefaultLeast;
-    const char* before = cursor;
-    if (scan_int(cursor, least, "Varlo.pro", operation, "least") && least <= 0)
-        fatal_condition("Varlo.pro", operation, figures);
     int search = own_operators;
-    if (cursor != before && scan_int(cursor, search, "Varlo.pro", operation, "search") &&
-        search != own_operators && search != region_population)
-        fatal_condition("Varlo.pro", operation, figures);
+    if (scan_int(cursor, least, "Varlo.pro", operation, "least")) {
+        if (least <= 0)
+            fatal_condition("Varlo.pro", operation, figures);
+        if (scan_int(cursor, search, "Varlo.pro", operation, "search") &&
+            search != own_operators && search != region_population)
+            fatal_condition("Varlo.pro", operation, figures);
+    }
     while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r' || *cursor == '\n')
         cursor++;
     if (*cursor != '\0' && !(cursor[0] == '/' && cursor[1] == '/'))
@@ -162,18 +154,12 @@ namespace {
 
 std::ostream& print_settings(std::ostream& os, const Inter_Operator& inter) {
     os << "Migration." << std::endl
-       << "\t"
-       << " Rate: " << inter.rate() << std::endl
-       << "\t"
-       << " Size: " << inter.size() << std::endl
-       << "\t"
-       << " Selection 1: " << inter.selection_1() << std::endl
-       << "\t"
-       << " Selection 1 Parameter: " << inter.selection_conf_1() << std::endl
-       << "\t"
-       << " Selection 2: " << inter.selection_2() << std::endl
-       << "\t"
-       << " Selection 2 Parameter: " << inter.selection_conf_2();
+       << "\t" << " Rate: " << inter.rate() << std::endl
+       << "\t" << " Size: " << inter.size() << std::endl
+       << "\t" << " Selection 1: " << inter.selection_1() << std::endl
+       << "\t" << " Selection 1 Parameter: " << inter.selection_conf_1() << std::endl
+       << "\t" << " Selection 2: " << inter.selection_2() << std::endl
+       << "\t" << " Selection 2 Parameter: " << inter.selection_conf_2();
     return os;
 }
 
@@ -186,12 +172,9 @@ std::ostream& operator<<(std::ostream& os, const Migration& migration) {
 std::ostream& operator<<(std::ostream& os, const Inter_Operator& inter) {
     if (const Plan_Sharing* sharing = dynamic_cast<const Plan_Sharing*>(&inter))
         return os << "Plan sharing." << std::endl
-                  << "\t"
-                  << " Period: " << sharing->period() << " s" << std::endl
-                  << "\t"
-                  << " Least customers of a part: " << sharing->least() << std::endl
-                  << "\t"
-                  << " Search: "
+                  << "\t" << " Period: " << sharing->period() << " s" << std::endl
+                  << "\t" << " Least customers of a part: " << sharing->least() << std::endl
+                  << "\t" << " Search: "
                   << (sharing->search() == Plan_Sharing::region_population
                           ? "the part's own population"
                           : "the island's operators");

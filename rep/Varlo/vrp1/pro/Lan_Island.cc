@@ -89,7 +89,7 @@ void Lan_Island::step() { _solver.generation(this); }
 
 void Lan_Island::exchange(uint32 generation) {
     Solver_Lan& s = _solver;
-    // Only process 0 sends packets to an island, and only stop orders (part
+    // Only process 0 sends packets to an island, and only stop orders (region
     // orders travel on the hand-over's communicator).
     s._netstream << set_source(0);
     if (_link.stops().take())

@@ -61,7 +61,7 @@ void Trial_Handover::discard_migrant(int from) {
     _received_from_predecessor++;
 }
 
-void Trial_Handover::finish_island(Stop_Orders& stops, Region_Orders& parts) {
+void Trial_Handover::finish_island(Stop_Orders& stops, Region_Orders& regions) {
     if (_control == MPI_COMM_NULL) {
         _pool.complete();
         return;
@@ -98,16 +98,16 @@ void Trial_Handover::finish_island(Stop_Orders& stops, Region_Orders& parts) {
     MPI_CHECKED(MPI_Irecv(sent, 2, MPI_INT, 0, notice_tag, _control, &notice));
     _pool.await_request(notice);
     stops.take_owed(sent[0]);
-    parts.take_owed(sent[1]);
+    regions.take_owed(sent[1]);
 
     _pool.complete();
 }
 
-void Trial_Handover::finish_coordinator(bool stop_orders_sent, const Region_Orders& parts) {
+void Trial_Handover::finish_coordinator(bool stop_orders_sent, const Region_Orders& regions) {
     if (_control != MPI_COMM_NULL) {
         for (int island = 1; island < _nb_proc; island++) {
             std::unique_ptr<Send_Pool::Slot> slot = _pool.slot(2 * sizeof(int), 1);
-            const int sent[2] = {stop_orders_sent ? 1 : 0, parts.sent_to(island)};
+            const int sent[2] = {stop_orders_sent ? 1 : 0, regions.sent_to(island)};
             std::memcpy(slot->bytes.data(), sent, sizeof sent);
             MPI_CHECKED(MPI_Isend(slot->bytes.data(), 2, MPI_INT, island, notice_tag, _control,
                                   &slot->requests[0]));

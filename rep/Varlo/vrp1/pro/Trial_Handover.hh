@@ -42,10 +42,10 @@ public:
     // Island, once its final report has gone out: hands its tally to the
     // successor, takes what the predecessor and process 0 still owe, and
     // completes every send of the trial.
-    void finish_island(Stop_Orders& stops, Region_Orders& parts);
+    void finish_island(Stop_Orders& stops, Region_Orders& regions);
     // Process 0, after the last final report: tells every island whether a
     // stop order went to it and completes every send of the trial.
-    void finish_coordinator(bool stop_orders_sent, const Region_Orders& parts);
+    void finish_coordinator(bool stop_orders_sent, const Region_Orders& regions);
     // Discards single messages still waiting from any source; after the
     // hand-over there are none, so this only guards against a broken peer.
     void discard_waiting();

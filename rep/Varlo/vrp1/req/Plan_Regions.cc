@@ -15,15 +15,6 @@ namespace {
 
 const double kTwoPi = 6.283185307179586;
 
-double centre_angle(const Problem& pbm, const std::vector<int>& route) {
-    double x = 0.0, y = 0.0;
-    for (int v : route) {
-        x += pbm.x(v) - pbm.x(0);
-        y += pbm.y(v) - pbm.y(0);
-    }
-    return std::atan2(y, x);
-}
-
 struct Route_Figures {
     double travel = 0.0;
     long long load = 0;
@@ -98,6 +89,15 @@ std::vector<char> mask_of(int n, const std::vector<int>& customers) {
 }
 
 } // namespace
+
+double centre_angle(const Problem& pbm, const std::vector<int>& route) {
+    double x = 0.0, y = 0.0;
+    for (int v : route) {
+        x += pbm.x(v) - pbm.x(0);
+        y += pbm.y(v) - pbm.y(0);
+    }
+    return std::atan2(y, x);
+}
 
 std::vector<std::vector<int>> routes_of(const Solution& plan) {
     const int n = plan.pbm().nCustomers();

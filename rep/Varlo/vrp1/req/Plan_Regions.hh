@@ -5,6 +5,7 @@
 
 namespace Varlo {
 
+class Problem;
 class Solution;
 
 // Islands that share one plan work on parts of it: whole routes that lie
@@ -12,6 +13,9 @@ class Solution;
 // (decomposition by barycentre angle, Santini, Schneider, Vidal and Vigo
 // 2023). A part is named by its customers, so that it keeps its meaning in a
 // plan whose routes another island has changed elsewhere.
+
+// The polar angle around the depot of the centre of a route's customers.
+double centre_angle(const Problem& pbm, const std::vector<int>& route);
 
 // The customers of each route slot, in tour order.
 std::vector<std::vector<int>> routes_of(const Solution& plan);

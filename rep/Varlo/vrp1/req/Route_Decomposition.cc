@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,15 +15,6 @@
 
 namespace Varlo {
 
-namespace {
-
-// Whether a slot may take part: any, without a focus.
-bool allowed(const std::vector<int>& within, int slot) {
-    return within.empty() || std::binary_search(within.begin(), within.end(), slot);
-}
-
-} // namespace
-
 const char* const kDecompositionFigures =
     "what follows the probability is a comment or one or two positive numbers "
     "(customers, rounds), then optionally 0 or 1 (SWAP* in the part's local search)";
@@ -33,6 +23,11 @@ namespace {
 
 const double kImprovement = 1e-6;
 const int kLongestReversal = 30;
+
+// Whether a slot may take part: any, without a focus.
+bool allowed(const std::vector<int>& within, int slot) {
+    return within.empty() || std::binary_search(within.begin(), within.end(), slot);
+}
 
 void reverse_segment(Solution& sol) {
     const int length = static_cast<int>(sol.dimension());
@@ -91,12 +86,7 @@ std::vector<int> Route_Decomposition::group_of(const Solution& sol, int first, i
     for (int r = 0; r < static_cast<int>(routes.size()); r++) {
         if (routes[r].empty() || !allowed(within, r))
             continue;
-        double x = 0.0, y = 0.0;
-        for (int v : routes[r]) {
-            x += pbm.x(v) - pbm.x(0);
-            y += pbm.y(v) - pbm.y(0);
-        }
-        around.emplace_back(std::atan2(y, x), r);
+        around.emplace_back(centre_angle(pbm, routes[r]), r);
     }
     std::sort(around.begin(), around.end());
     std::vector<int> slots;
